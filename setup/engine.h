@@ -9,6 +9,7 @@
 #define KV_SETUP_ENGINE_H
 
 #include "classlib/arrays.h"
+#include "installrun.h"
 #include "package/project.h"
 
 // Every log line is formatted into a buffer of this size.
@@ -50,6 +51,17 @@ public:
     // Writes the stored item at the stream's position (the uninstaller image)
     // to path. 1 when every byte was written.
     int CopyFileA(char* path);
+
+    // The whole installation run into destination (the main directory as
+    // the user confirmed it, at most 255 characters taken): the product's
+    // files, the uninstaller and its Uninstall entry, the Start-menu
+    // objects and the log, reporting its progress to monitor.
+    void Install(char* destination, CInstallMonitor* monitor);
+
+    // Writes the uninstaller image (the stream's next item) to UNKV2.EXE
+    // in the Windows directory and registers it under the Uninstall key
+    // with the product's name.
+    void RegisterUninstaller();
 
     CStringArray m_logList;
 

@@ -242,11 +242,8 @@ LRESULT CALLBACK KvButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       if (msg == WM_KILLFOCUS) w->pressed = 0;
       InvalidateRect(hwnd, 0, TRUE);
       return 0;
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
-      KvRedrawNow(hwnd);
-      return r;
-    }
+    case WM_SETTEXT:
+      return KvSetTextNow(hwnd, wParam, lParam);
     default:
       return DefWindowProcA(hwnd, msg, wParam, lParam);
   }

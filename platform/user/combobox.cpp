@@ -58,11 +58,8 @@ LRESULT CALLBACK KvComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     }
     case WM_ERASEBKGND:
       return 1;
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
-      KvRedrawNow(hwnd);
-      return r;
-    }
+    case WM_SETTEXT:
+      return KvSetTextNow(hwnd, wParam, lParam);
     case WM_CHAR:
       if ((w->style & 3) != CBS_DROPDOWNLIST && wParam >= 32) {
         w->text += static_cast<char>(wParam);

@@ -19,6 +19,12 @@ void KvRedrawNow(HWND h) {
   if (KvReallyVisible(w)) KvUpdateTree(w);
 }
 
+LRESULT KvSetTextNow(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  LRESULT r = DefWindowProcA(hwnd, WM_SETTEXT, wParam, lParam);
+  KvRedrawNow(hwnd);
+  return r;
+}
+
 LRESULT KvPaintControl(HWND hwnd, KvWindow* w, void (*paint)(KvWindow*, HDC)) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);

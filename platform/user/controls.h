@@ -17,6 +17,8 @@ void KvNotifyParent(KvWindow* w, int code);
 /* Text set on a control shows at once: the programs that set texts while
  * they work do not pump messages. */
 void KvRedrawNow(HWND h);
+/* WM_SETTEXT of the controls that show their new text at once. */
+LRESULT KvSetTextNow(HWND hwnd, WPARAM wParam, LPARAM lParam);
 /* WM_PAINT of the controls that draw their whole client area with one
  * painter. */
 LRESULT KvPaintControl(HWND hwnd, KvWindow* w, void (*paint)(KvWindow*, HDC));

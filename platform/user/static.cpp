@@ -79,11 +79,8 @@ LRESULT CALLBACK KvStaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       return KvPaintControl(hwnd, w, PaintStatic);
     case WM_ERASEBKGND:
       return 1;
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProcA(hwnd, msg, wParam, lParam);
-      KvRedrawNow(hwnd);
-      return r;
-    }
+    case WM_SETTEXT:
+      return KvSetTextNow(hwnd, wParam, lParam);
     case STM_SETIMAGE: case STM_SETICON: {
       void* old = w->control;
       w->control = reinterpret_cast<void*>(msg == STM_SETICON ? wParam : lParam);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "setup/engine.h"
 #include "tests/package/package_builder.h"
 
@@ -339,6 +340,20 @@ TEST(InstallLog, FileHoldsTheLinesLastFirstWithCrLf)
     missing.AppendLog("Application A 1");
     EXPECT_FALSE(missing.WriteLog());
     EXPECT_FALSE(FileExists("kvt\\no-such-dir\\install.log"));
+
+    // A main directory lost to an allocation failure: no log, and no folder
+    // named by what a formatter prints for a null text.
+    CreateDirectoryA("(null)", 0);
+    DeleteFileA("(null)\\install.log");
+    TestEngine lost;
+    {
+        AllocFailure fail(0);
+        lost.m_strMainDir = (char*)std::string(200, 'd').c_str();
+    }
+    ASSERT_EQ(lost.m_strMainDir.GetBuffer(0), nullptr);
+    lost.AppendLog("Application A 1");
+    EXPECT_FALSE(lost.WriteLog());
+    EXPECT_FALSE(FileExists("(null)\\install.log"));
 }
 
 TEST(InstallLog, UpdatePath)

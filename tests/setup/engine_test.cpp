@@ -123,12 +123,16 @@ TEST(Extraction, ReplaceModes)
         e.Open(b.bytes);
         EXPECT_TRUE(e.Copy(std::string("0") + c.mode + target)) << what;
         EXPECT_EQ(e.Marker(), 0xC0FFEEul) << what;  // the stream stands behind the entry
-        EXPECT_EQ(ReadBytes(target), c.replaced ? "new contents" : "old contents") << what;
-        WORD date, time;
+        // The times first: reading the contents may move the last-access time.
+        WORD date, time, accessDate, accessTime;
         FileStamp(target, &date, &time);
+        FileStamp(target, &accessDate, &accessTime, true);
+        EXPECT_EQ(ReadBytes(target), c.replaced ? "new contents" : "old contents") << what;
         if (c.replaced) {
             EXPECT_EQ(date, kDate) << what;
             EXPECT_EQ(time, kTime) << what;
+            EXPECT_EQ(accessDate, kDate) << what;
+            EXPECT_EQ(accessTime, kTime) << what;
         }
         Lines expected;
         if (c.backup)

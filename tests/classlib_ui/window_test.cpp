@@ -110,25 +110,45 @@ TEST(Window, BindingAtCreation)
 class CRefuser : public CWnd
 {
 public:
-    CRefuser(int answer) : m_answer(answer), m_calls(0) {}
+    CRefuser(int onCreate, int preCreate)
+        : m_onCreate(onCreate), m_preCreate(preCreate), m_calls(0), m_preCalls(0)
+    {
+    }
     virtual int OnCreate(CREATESTRUCTA*)
     {
         ++m_calls;
-        return m_answer;
+        return m_onCreate;
     }
-    int m_answer, m_calls;
+    virtual int PreCreateWindow()
+    {
+        ++m_preCalls;
+        return m_preCreate;
+    }
+    int m_onCreate, m_preCreate, m_calls, m_preCalls;
 };
 
-TEST(Window, OnCreateDecidesTheCreation)
+TEST(Window, OnCreateAndPreCreateWindowDecideTheCreation)
 {
-    CRefuser refuses(1), accepts(0);
-    Keeper keep;  // destroys the windows before their objects go
-    EXPECT_EQ(CreateBound(&refuses, 0), 0);
-    EXPECT_EQ(refuses.m_hWnd, (HWND)0);
-    EXPECT_EQ(refuses.m_calls, 1);
-    EXPECT_EQ(CreateBound(&accepts, 0), 1);
-    keep.Add(accepts.m_hWnd);
-    EXPECT_EQ(accepts.m_calls, 1);
+    struct Case {
+        int onCreate, preCreate;
+        int created;
+        int preCalls;
+    } cases[] = {
+        {1, 1, 0, 0},   // OnCreate refuses; PreCreateWindow is not asked
+        {0, 1, 1, 1},
+        {0, 0, 1, 1},   // WM_CREATE answered 0 goes on too
+        {0, -1, 0, 1},  // PreCreateWindow's answer is WM_CREATE's: -1 abandons it
+    };
+    for (const Case& c : cases) {
+        CRefuser w(c.onCreate, c.preCreate);
+        Keeper keep;  // destroys the window before its object goes
+        EXPECT_EQ(CreateBound(&w, 0), c.created) << c.onCreate << " " << c.preCreate;
+        if (w.m_hWnd)
+            keep.Add(w.m_hWnd);
+        EXPECT_EQ(w.m_hWnd != 0, c.created != 0) << c.onCreate << " " << c.preCreate;
+        EXPECT_EQ(w.m_calls, 1) << c.onCreate << " " << c.preCreate;
+        EXPECT_EQ(w.m_preCalls, c.preCalls) << c.onCreate << " " << c.preCreate;
+    }
 }
 
 TEST(Window, SignatureKinds)

@@ -382,13 +382,21 @@ TEST(Window, RectanglesTextsFontsAndWrappers)
     top.GetWindowTextA(buffer, sizeof(buffer));
     EXPECT_STREQ(buffer, "Title");
 
-    top.SetFont(T("Arial"), 13);
-    HFONT font = (HFONT)::SendMessageA(top.m_hWnd, WM_GETFONT, 0, 0);
-    if (font) {  // a plain window need not keep a font
-        LOGFONTA lf;
-        ::GetObjectA(font, sizeof(lf), &lf);
-        EXPECT_EQ(lf.lfHeight, -13);
-    }
+    // A static control keeps the font it is given and answers WM_GETFONT.
+    CWnd fonted;
+    fonted.Attach(keep.Add(::CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 50, 20, top.m_hWnd, 0, 0, 0)));
+    fonted.SetFont(T("Arial"), 13);
+    HFONT font = (HFONT)::SendMessageA(fonted.m_hWnd, WM_GETFONT, 0, 0);
+    ASSERT_NE(font, (HFONT)0);
+    LOGFONTA lf;
+    ASSERT_EQ(::GetObjectA(font, sizeof(lf), &lf), (int)sizeof(lf));
+    EXPECT_EQ(lf.lfHeight, -13);
+    EXPECT_EQ(lf.lfWeight, FW_NORMAL);
+    EXPECT_EQ(lf.lfOutPrecision, OUT_STROKE_PRECIS);
+    EXPECT_EQ(lf.lfClipPrecision, CLIP_STROKE_PRECIS);
+    EXPECT_EQ(lf.lfQuality, DRAFT_QUALITY);
+    EXPECT_EQ(lf.lfPitchAndFamily, VARIABLE_PITCH | FF_SWISS);
+    EXPECT_STREQ(lf.lfFaceName, "Arial");
 
     struct Case {
         const char* cls;

@@ -80,7 +80,7 @@ TEST(ProgressDialog, PercentAndBar)
             }
             // The 1-pixel frame itself, and what lies right of the bar, stay
             // unpainted.
-            EXPECT_NE(::GetPixel(dc, 0, middle), kBar) << what;
+            EXPECT_EQ(::GetPixel(dc, 0, middle), ::GetSysColor(COLOR_WINDOWFRAME)) << what;
             EXPECT_NE(::GetPixel(dc, 1, 0), kBar) << what;
             EXPECT_NE(::GetPixel(dc, 1, height - 1), kBar) << what;
             EXPECT_NE(::GetPixel(dc, widest, middle), kBar) << what;

@@ -60,14 +60,6 @@ static int BackupName(const char* target, char* backup, size_t size)
     return 1;
 }
 
-static unsigned long ReadLength(CPackageStream* stream)
-{
-    unsigned char bytes[4];
-    stream->Read(bytes, 4);
-    return bytes[0] | (bytes[1] << 8) | ((unsigned long)bytes[2] << 16) |
-           ((unsigned long)bytes[3] << 24);
-}
-
 static int WriteAll(HANDLE file, const void* data, DWORD n)
 {
     DWORD written = 0;
@@ -78,10 +70,9 @@ int CInstallEngine::CopyCompressedFile(char* entry)
 {
     unsigned char header[8];
     m_package.Read(header, 8);
-    unsigned long length = header[0] | (header[1] << 8) | ((unsigned long)header[2] << 16) |
-                           ((unsigned long)header[3] << 24);
-    WORD entryDate = (WORD)(header[4] | (header[5] << 8));
-    WORD entryTime = (WORD)(header[6] | (header[7] << 8));
+    unsigned long length = KvLe32(header);
+    WORD entryDate = (WORD)KvLe16(header + 4);
+    WORD entryTime = (WORD)KvLe16(header + 6);
     char mode = entry[1];
     char* target = entry + 2;
     int suppress = 0;

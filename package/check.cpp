@@ -407,7 +407,7 @@ int CPackageCheck::Check(const char* path)
     return sound;
 }
 
-void CPackageCheck::FormatMessage(char* text, int size)
+void CPackageCheck::UserMessage(char* text, int size)
 {
     const char* what;
     switch (m_part) {

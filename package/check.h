@@ -68,7 +68,7 @@ public:
     const char* GetProblem() { return m_problem; }
 
     // The message a setup shows its user for the problem.
-    void FormatMessage(char* text, int size);
+    void UserMessage(char* text, int size);
 
 private:
     CPackageCheck(const CPackageCheck&);

@@ -76,7 +76,7 @@ void CInstallApp::Run()
         CPackageCheck check(&progress);
         if (!check.Check(wizard->m_package.GetPath())) {
             char text[1024];
-            check.FormatMessage(text, sizeof(text));
+            check.UserMessage(text, sizeof(text));
             Refuse(this, text);
         } else {
             wizard->DoModal();

@@ -97,11 +97,13 @@ int CInstallEngine::CopyCompressedFile(char* entry)
             if (BackupName(target, backup, sizeof(backup)))
                 n = snprintf(line, sizeof(line), "Rename \"%s\" \"%s\"", target, backup);
             if (n < 0 || n >= (int)sizeof(line)) {
+                NoteFailure("%s could not be backed up, so it was not replaced", target);
                 m_package.Skip(length);
                 return 0;
             }
             DeleteFileA(backup);
             if (!MoveFileA(target, backup)) {
+                NoteFailure("%s could not be moved to %s, so it was not replaced", target, backup);
                 m_package.Skip(length);
                 return 0;
             }
@@ -148,7 +150,12 @@ int CInstallEngine::CopyCompressedFile(char* entry)
             LocalFileTimeToFileTime(&local, &stamp))
             SetFileTime(file, 0, &stamp, &stamp);
         CloseHandle(file);
+        if (!written)
+            NoteFailure("%s could not be written completely", target);
+        else if (!sound)
+            NoteFailure("%s is damaged in the installation data", target);
     } else {
+        NoteFailure("%s could not be created", target);
         m_package.Skip(length);
     }
     if (!suppress)

@@ -12,7 +12,7 @@ static CWinApp* s_pApp = 0;
 
 CWinApp::CWinApp(char* appName)
     : m_nCmdShow(SW_SHOW), m_hInstance(0), m_pszAppName(appName), m_pszModulePath(0),
-      m_pszProfilePath(0), m_lpCmdLine(0), m_pMainWnd(0)
+      m_pszProfilePath(0), m_lpCmdLine(0), m_pMainWnd(0), m_nExitCode(0)
 {
     memset(&m_msgCur, 0, sizeof(m_msgCur));
     s_pApp = this;
@@ -191,5 +191,5 @@ extern "C" int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR cmdLine, int
     }
     delete[] app->m_pszModulePath;
     app->m_pszModulePath = 0;
-    return 0;
+    return app->m_nExitCode;
 }

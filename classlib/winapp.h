@@ -33,6 +33,9 @@ public:
     char* m_lpCmdLine;
     CWnd* m_pMainWnd;
     MSG m_msgCur;
+    // What WinMain returns: 0 unless the program set another value, for a
+    // run that could not do its work.
+    int m_nExitCode;
     CString m_strProfile;
 };
 

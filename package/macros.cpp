@@ -47,6 +47,24 @@ char* StrReplaceNoCase(char* text, const char* pattern, const char* replacement,
     return p;
 }
 
+int StrReplaceAllNoCase(char* text, int size, const char* pattern, const char* replacement)
+{
+    if (!replacement)
+        replacement = "";
+    int length = (int)strlen(text);
+    int patternLength = (int)strlen(pattern);
+    int valueLength = (int)strlen(replacement);
+    char* p = text;
+    while ((p = StrFindNoCase(p, pattern)) != 0) {
+        if (length - patternLength + valueLength >= size)
+            return 0;
+        StrReplaceAt(p, patternLength, replacement);
+        length += valueLength - patternLength;
+        p += valueLength;
+    }
+    return 1;
+}
+
 int CProject::ReplaceMacro(char* text, int size)
 {
     struct Macro {
@@ -69,24 +87,13 @@ int CProject::ReplaceMacro(char* text, int size)
         return 0;
     memcpy(original, text, length + 1);
 
-    for (unsigned m = 0; m < sizeof(macros) / sizeof(macros[0]); ++m) {
-        const char* value = macros[m].value ? macros[m].value : "";
-        int nameLength = (int)strlen(macros[m].name);
-        int valueLength = (int)strlen(value);
-        // The search resumes behind each inserted value, so a value that
-        // holds its own macro is inserted once, not forever.
-        char* p = text;
-        while ((p = StrFindNoCase(p, macros[m].name)) != 0) {
-            if (length - nameLength + valueLength >= size) {
-                memcpy(text, original, strlen(original) + 1);
-                delete[] original;
-                return 0;
-            }
-            StrReplaceAt(p, nameLength, value);
-            length += valueLength - nameLength;
-            p += valueLength;
-        }
-    }
+    // Each macro in turn, all of its occurrences; a text that would
+    // overflow is left as it was.
+    int fits = 1;
+    for (unsigned m = 0; m < sizeof(macros) / sizeof(macros[0]) && fits; ++m)
+        fits = StrReplaceAllNoCase(text, size, macros[m].name, macros[m].value);
+    if (!fits)
+        memcpy(text, original, length + 1);
     delete[] original;
-    return 1;
+    return fits;
 }

@@ -14,6 +14,12 @@ char* StrFindNoCase(char* text, const char* pattern);
 // is then unchanged.
 char* StrReplaceNoCase(char* text, const char* pattern, const char* replacement, int size);
 
+// Replaces every occurrence of pattern in text, a buffer of size bytes, by
+// replacement. The search resumes behind each inserted value, so a value
+// that holds the pattern itself is inserted once, not forever. 0 when a
+// replacement would not fit: the text then holds those made before it.
+int StrReplaceAllNoCase(char* text, int size, const char* pattern, const char* replacement);
+
 // Puts replacement in place of the patternLength characters at p, inside a
 // text whose terminating NUL lies in the same buffer.
 void StrReplaceAt(char* p, int patternLength, const char* replacement);

@@ -6,7 +6,7 @@
 #include <new>
 #include <string.h>
 
-CPackageStream::CPackageStream() : m_pFile(0), m_bFailed(0), m_nPosition(0)
+CPackageStream::CPackageStream() : m_pFile(0), m_bFailed(0), m_nPosition(0), m_nSize(0)
 {
 }
 
@@ -36,6 +36,7 @@ int CPackageStream::OpenPackageFile(const char* path)
     Close();
     m_bFailed = 0;
     m_nPosition = 0;
+    m_nSize = 0;
     m_pFile = fopen(path, "rb");
     if (!m_pFile)
         return 0;
@@ -64,12 +65,16 @@ int CPackageStream::OpenPackageFile(const char* path)
             Close();
             return 0;
         }
+        m_nSize = (unsigned long)(total - 4) - start;
         return 1;
     }
-    if (fseek(m_pFile, 0, SEEK_SET) != 0) {
+    long total = -1;
+    if (fseek(m_pFile, 0, SEEK_END) != 0 || (total = ftell(m_pFile)) < 0 ||
+        fseek(m_pFile, 0, SEEK_SET) != 0) {
         Close();
         return 0;
     }
+    m_nSize = (unsigned long)total;
     return 1;
 }
 

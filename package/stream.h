@@ -42,6 +42,8 @@ public:
     void SetFailed() { m_bFailed = 1; }
     // Offset of the next byte from the start of the package.
     unsigned long GetPosition() { return m_nPosition; }
+    // Bytes left between the position and the end of the package.
+    unsigned long GetRemaining() { return m_nPosition < m_nSize ? m_nSize - m_nPosition : 0; }
     const char* GetErrorText() { return m_message.GetBuffer(0); }
 
 private:
@@ -51,6 +53,7 @@ private:
     FILE* m_pFile;
     int m_bFailed;
     unsigned long m_nPosition;
+    unsigned long m_nSize;  // the package's length: up to the start offset or the file's end
     CString m_message;
 };
 

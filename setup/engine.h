@@ -9,6 +9,7 @@
 #define KV_SETUP_ENGINE_H
 
 #include "classlib/arrays.h"
+#include "installrun.h"
 #include "package/project.h"
 
 // Every log line is formatted into a buffer of this size.
@@ -40,7 +41,9 @@ public:
     // target of entry (kind, replace mode, expanded target). The stream ends
     // up behind the entry in every case. 1 when the target was written from a
     // sound stream or left in place by its replace mode; 0 when it could not
-    // be written or the entry is damaged.
+    // be written, the entry is damaged, or an existing file could not be
+    // backed up (in backup mode): that file is then left as it was and
+    // nothing is logged for it.
     int CopyCompressedFile(char* entry);
 
     // Passes over the compressed entry at the stream's position, for an
@@ -50,6 +53,17 @@ public:
     // Writes the stored item at the stream's position (the uninstaller image)
     // to path. 1 when every byte was written.
     int CopyFileA(char* path);
+
+    // The whole installation run into destination (the main directory as
+    // the user confirmed it, at most 255 characters taken): the product's
+    // files, the uninstaller and its Uninstall entry, the Start-menu
+    // objects and the log, reporting its progress to monitor.
+    void Install(char* destination, CInstallMonitor* monitor);
+
+    // Writes the uninstaller image (the stream's next item) to UNKV2.EXE
+    // in the Windows directory and registers it under the Uninstall key
+    // with the product's name.
+    void RegisterUninstaller();
 
     CStringArray m_logList;
 

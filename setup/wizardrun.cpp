@@ -1,0 +1,86 @@
+// The wizard's installation: the run behind the progress dialog, then the
+// product settings from the settings pages.
+#include <windows.h>
+
+#include "wizard.h"
+
+#include <string.h>
+
+#include "classlib/controls.h"
+#include "progress/progressdlg.h"
+#include "resources/resource_ids.h"
+#include "settings.h"
+
+// Shows the run's progress in the setup program's progress dialog.
+class CProgressMonitor : public CInstallMonitor
+{
+public:
+    CProgressMonitor(CProgressDlg* dialog, int shown) : m_pDialog(dialog), m_bShown(shown) {}
+    virtual void SetPosition(int current, int total)
+    {
+        if (m_bShown)
+            m_pDialog->SetPosition(current, total);
+    }
+    virtual void SetAction(char* text) { SetLine(IDC_PROGRESS_ACTION, text); }
+    virtual void SetItem(char* text) { SetLine(IDC_PROGRESS_ITEM, text); }
+
+private:
+    void SetLine(int id, char* text)
+    {
+        CWnd* line = m_bShown ? m_pDialog->GetDlgItem(id) : 0;
+        if (line)
+            line->SetWindowTextA(text);
+    }
+    CProgressDlg* m_pDialog;
+    int m_bShown;
+};
+
+void CWizardDlg::RunInstallation()
+{
+    char destination[256];
+    destination[0] = 0;
+    CWnd* edit = PageItem(KvPageDestination, IDC_DESTINATION);
+    if (edit)
+        edit->GetWindowTextA(destination, sizeof(destination));
+
+    // Without its window the run goes on unseen.
+    CProgressDlg progress(0);
+    int shown = progress.Create(m_nPageBase + 9, 0) == 1;
+    if (shown)
+        progress.ShowWindow(SW_SHOW);
+    CProgressMonitor monitor(&progress, shown);
+    Install(destination, &monitor);
+    if (shown) {
+        progress.EndDialog(1);
+        progress.DestroyWindow();
+    }
+}
+
+static int CheckState(CWnd* box)
+{
+    return box ? ((CButton*)box)->GetCheck() : 0;
+}
+
+static void ReadText(CWnd* control, char* buffer)
+{
+    buffer[0] = 0;
+    if (control)
+        control->GetWindowTextA(buffer, KV_SETTINGS_TEXT);
+}
+
+void CWizardDlg::WriteConfiguration()
+{
+    char directory[KV_SETTINGS_TEXT];
+    ReadText(PageItem(KvPageDestination, IDC_DESTINATION), directory);
+    CProductSettings settings;
+    for (int i = 0; i < KvServiceCount; ++i)
+        settings.m_nService[i] = CheckState(PageItem(KvPageServices, IDC_HTTP + i));
+    settings.m_nCacheOption = CheckState(PageItem(KvPageCache, IDC_CACHE_OPTION));
+    ReadText(PageItem(KvPageMail, IDC_SMTP_SERVER), settings.m_szSmtpServer);
+    ReadText(PageItem(KvPageNews, IDC_NEWS_SERVER), settings.m_szNewsServer);
+    ReadText(PageItem(KvPageNews, IDC_IRC_SERVER), settings.m_szIrcServer);
+    ReadText(PageItem(KvPageNews, IDC_IRC_PORT), settings.m_szIrcPort);
+    ReadText(PageItem(KvPageDns, IDC_DNS_SERVER), settings.m_szDnsServer);
+    ReadText(PageItem(KvPageCache, IDC_CACHE_SIZE), settings.m_szCacheSize);
+    settings.Write(directory);
+}

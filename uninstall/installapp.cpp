@@ -2,7 +2,7 @@
 // work, with two message boxes and the progress dialog.
 #include <windows.h>
 
-#include "installapp.h"
+#include "setup/installapp.h"
 
 #include <new>
 

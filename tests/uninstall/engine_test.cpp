@@ -8,24 +8,12 @@
 #include <vector>
 
 #include "tests/package/package_builder.h"
+#include "tests/support/programs_folder.h"
 #include "uninstall/engine.h"
 
 namespace {
 
-const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 const char kKeyParent[] = "SOFTWARE\\KvUndo";
-
-std::string ProgramsFolder()
-{
-    HKEY key = 0;
-    char value[261] = {0};
-    DWORD size = 260;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return "";
-    RegQueryValueExA(key, "Programs", 0, 0, (BYTE*)value, &size);
-    RegCloseKey(key);
-    return value;
-}
 
 void Replace(std::string& text, const std::string& from, const std::string& to)
 {

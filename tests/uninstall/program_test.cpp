@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/package/package_builder.h"
+#include "tests/support/programs_folder.h"
 
 namespace {
 
@@ -20,19 +21,6 @@ const char kKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kv
 const char kSettings[] = "C:\\WINDOWS\\kvprog.ini";
 const char kBackup[] = "C:\\WINDOWS\\kvprog.bak";
 const char kQuestion[] = "Are you sure you want to remove this application and all its components?";
-
-std::string ProgramsFolder()
-{
-    HKEY key = 0;
-    char value[261] = {0};
-    DWORD size = 260;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                      0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return "";
-    RegQueryValueExA(key, "Programs", 0, 0, (BYTE*)value, &size);
-    RegCloseKey(key);
-    return value;
-}
 
 bool KeyExists(const char* name)
 {

@@ -8,7 +8,8 @@ WIN32 := build/win32
 
 .PHONY: all deps native win32 test test-native test-win32 demo clean
 
-all: native win32
+all: deps
+	@$(MAKE) --no-print-directory native win32
 
 deps:
 	@scripts/install-deps
@@ -32,16 +33,14 @@ test-native: native
 test-win32: win32
 	@scripts/run-tests $(WIN32)
 
-test: deps
-	@$(MAKE) --no-print-directory all
+test: all
 	@status=0; \
 	scripts/run-tests $(NATIVE) || status=1; \
 	scripts/run-tests $(WIN32) || status=1; \
 	scripts/test-summary $(NATIVE) $(WIN32) || status=1; \
 	exit $$status
 
-demo: deps
-	@$(MAKE) --no-print-directory all
+demo: all
 	@scripts/demo
 
 clean:

@@ -4,6 +4,13 @@
 #include <new>
 #include <string.h>
 
+// A text argument that is a null pointer (the text of a string without
+// buffer, passed on by the CString& forms) reads as the empty text.
+static char* TextOf(char* text)
+{
+    return text ? text : (char*)"";
+}
+
 static int TextLength(const char* text)
 {
     return (int)strlen(text);
@@ -25,6 +32,7 @@ CString::CString() : m_nLength(0), m_nCapacity(128), m_pchData(0), m_pDerived(0)
 
 CString::CString(char* text) : m_nLength(0), m_nCapacity(0), m_pchData(0), m_pDerived(0)
 {
+    text = TextOf(text);
     int n = TextLength(text);
     m_pchData = new (std::nothrow) char[n + 1];
     if (!m_pchData) {
@@ -90,6 +98,7 @@ void CString::CopyFrom(char* text)
 {
     if (!m_pchData || text == m_pchData)
         return;
+    text = TextOf(text);
     int n = TextLength(text);
     if (!Reserve((unsigned)n, 0))
         return;
@@ -101,6 +110,7 @@ void CString::Append(char* text)
 {
     if (!m_pchData)
         return;
+    text = TextOf(text);
     int n = TextLength(text);
     if (!Reserve((unsigned)(m_nLength + n), 1))
         return;
@@ -110,14 +120,15 @@ void CString::Append(char* text)
 
 int CString::AssignExact(const char* text, int n)
 {
-    if (n < 0)
+    if (n < 0 || !text)
         n = 0;
     char* block = new (std::nothrow) char[n + 1];
     if (!block) {
         Lose();
         return 0;
     }
-    memcpy(block, text, n);
+    if (n > 0)
+        memcpy(block, text, n);
     block[n] = 0;
     delete[] m_pchData;
     m_pchData = block;
@@ -130,6 +141,7 @@ int CString::Equals(char* text)
 {
     if (!m_pchData)
         return 0;
+    text = TextOf(text);
     return strcmp(m_pchData, text) == 0;
 }
 
@@ -138,7 +150,7 @@ int CString::EqualsIgnoreCase(char* text)
     if (!m_pchData)
         return 0;
     const unsigned char* a = (const unsigned char*)m_pchData;
-    const unsigned char* b = (const unsigned char*)text;
+    const unsigned char* b = (const unsigned char*)TextOf(text);
     for (;; ++a, ++b) {
         if (FoldLower(*a) != FoldLower(*b))
             return 0;
@@ -151,6 +163,7 @@ int CString::StartsWith(char* text)
 {
     if (!m_pchData)
         return 0;
+    text = TextOf(text);
     int n = TextLength(text);
     if (n > m_nLength)
         return 0;
@@ -171,6 +184,7 @@ int CString::IndexOf(char* text)
 {
     if (!m_pchData)
         return -1;
+    text = TextOf(text);
     const char* hit = strstr(m_pchData, text);
     return hit ? (int)(hit - m_pchData) : -1;
 }
@@ -190,6 +204,7 @@ int CString::LastIndexOf(char c)
 // occurrences count (in "aaa" the last "aa" starts at 1).
 int CString::LastIndexOf(char* text)
 {
+    text = TextOf(text);
     if (!m_pchData || text[0] == 0)
         return -1;
     int last = -1;

@@ -6,7 +6,8 @@
 // return a reference to it; the next such call overwrites it.
 //
 // A string whose buffer could not be allocated or grown becomes a string
-// without buffer: it reads as empty and ignores every further change.
+// without buffer: it reads as empty and ignores every further change. Passed
+// as an argument it is the empty text, and so is a null text pointer.
 #ifndef KV_CLASSLIB_STRINGS_H
 #define KV_CLASSLIB_STRINGS_H
 

@@ -3,7 +3,7 @@
 # The win32 build links the compiled resources into the program as usual;
 # the native build compiles them to the standard .res format and embeds the
 # bytes in the program, where the platform layer's resource loader reads
-# them.
+# them. Resource scripts find the shared ones of resources/ by name.
 find_program(KV_WINDRES i686-w64-mingw32-windres REQUIRED)
 
 function(kv_resources target rc)
@@ -16,7 +16,7 @@ function(kv_resources target rc)
   if(KV_WIN32)
     set(obj ${out_dir}/${rc_name}.res.obj)
     add_custom_command(OUTPUT ${obj}
-      COMMAND ${KV_WINDRES} -I ${rc_dir} -O coff -o ${obj} ${rc_abs}
+      COMMAND ${KV_WINDRES} -I ${rc_dir} -I ${CMAKE_SOURCE_DIR}/resources -O coff -o ${obj} ${rc_abs}
       WORKING_DIRECTORY ${rc_dir}
       DEPENDS ${rc_abs} ${R_DEPENDS}
       COMMENT "Compiling resources ${rc_name}.rc"
@@ -27,7 +27,7 @@ function(kv_resources target rc)
     set(res ${out_dir}/${rc_name}.res)
     set(src ${out_dir}/${rc_name}_res.c)
     add_custom_command(OUTPUT ${res}
-      COMMAND ${KV_WINDRES} -I ${rc_dir} -O res -o ${res} ${rc_abs}
+      COMMAND ${KV_WINDRES} -I ${rc_dir} -I ${CMAKE_SOURCE_DIR}/resources -O res -o ${res} ${rc_abs}
       WORKING_DIRECTORY ${rc_dir}
       DEPENDS ${rc_abs} ${R_DEPENDS}
       COMMENT "Compiling resources ${rc_name}.rc"

@@ -28,8 +28,13 @@ function(kv_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} kv_gtest)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_options(${name} PRIVATE -Wall -Wextra -Werror)
+  # Under Wine a host path is reached through drive Z:.
+  set(report ${KV_TEST_RESULTS}/${name}.xml)
+  if(KV_WIN32)
+    set(report Z:${report})
+  endif()
   add_test(NAME ${name}
-           COMMAND ${name} --gtest_output=xml:${KV_TEST_RESULTS}/${name}.xml)
+           COMMAND ${name} --gtest_output=xml:${report})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "KV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
 endfunction()

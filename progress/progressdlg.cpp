@@ -50,6 +50,14 @@ int CProgressDlg::OnInitDialog()
     return 1;
 }
 
+int CProgressDlg::ShowWindow(int command)
+{
+    int result = CDialog::ShowWindow(command);
+    if (command != SW_HIDE && m_hWnd)
+        ::RedrawWindow(m_hWnd, 0, 0, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return result;
+}
+
 void CProgressDlg::SetPosition(int current, int total)
 {
     const ProgressLayout* layout = LayoutOf(m_szTemplate);

@@ -15,6 +15,10 @@ public:
 
     virtual void DoDataExchange(CDataExchange* dx) { CDialog::DoDataExchange(dx); }
     virtual int OnInitDialog();
+    // The callers work without pumping messages: shown, the dialog paints
+    // itself and all its controls at once, or the bar's frame would never
+    // appear.
+    virtual int ShowWindow(int command);
 
     // Shows current out of total (total > 0) as a percentage and as a bar
     // from the frame's left edge. The bar is never erased: a smaller

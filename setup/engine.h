@@ -41,7 +41,9 @@ public:
     // target of entry (kind, replace mode, expanded target). The stream ends
     // up behind the entry in every case. 1 when the target was written from a
     // sound stream or left in place by its replace mode; 0 when it could not
-    // be written or the entry is damaged.
+    // be written, the entry is damaged, or an existing file could not be
+    // backed up (in backup mode): that file is then left as it was and
+    // nothing is logged for it.
     int CopyCompressedFile(char* entry);
 
     // Passes over the compressed entry at the stream's position, for an

@@ -7,6 +7,8 @@
 #include <string.h>
 #include <zlib.h>
 
+#include "package/macros.h"
+
 // The existing target's last-write time as a local DOS date and time.
 // 0 when there is no such file.
 static int ReadTargetTime(const char* path, WORD* date, WORD* time)
@@ -32,6 +34,30 @@ static int CompareDosTimes(WORD date1, WORD time1, WORD date2, WORD time2)
     if (time1 != time2)
         return time1 < time2 ? -1 : 1;
     return 0;
+}
+
+// The backup name of a target: the target up to the first '.' of its file
+// name, and ".bak"; the folders keep their dots, so the backup stays beside
+// its file. 0 when it does not fit in size bytes or would be the target itself
+// (a file already named "*.bak").
+static int BackupName(const char* target, char* backup, size_t size)
+{
+    size_t length = strlen(target);
+    if (length + 5 > size)
+        return 0;
+    memcpy(backup, target, length + 1);
+    char* name = backup;
+    for (char* p = backup; *p; ++p)
+        if (*p == '\\' || *p == '/')
+            name = p + 1;
+    char* dot = strchr(name, '.');
+    if (dot) {
+        if (strlen(dot) == 4 && StrFindNoCase(dot, ".bak") == dot)
+            return 0;
+        *dot = 0;
+    }
+    strcat(backup, ".bak");
+    return 1;
 }
 
 static unsigned long ReadLength(CPackageStream* stream)
@@ -71,21 +97,14 @@ int CInstallEngine::CopyCompressedFile(char* entry)
         if (mode == '1' || mode == '2')
             suppress = 1;
         if (mode == '3') {
-            // The backup name: the path up to its first '.', and ".bak".
+            // An existing file that cannot be backed up stays as it is and
+            // nothing is logged for it: its backup name is its own, the names
+            // do not fit the uninstaller's log line, or the move fails.
             char backup[KV_LOG_LINE];
-            if (strlen(target) + 5 > sizeof(backup)) {
-                m_package.Skip(length);
-                return 0;
-            }
-            strcpy(backup, target);
-            char* dot = strchr(backup, '.');
-            if (dot)
-                *dot = 0;
-            strcat(backup, ".bak");
-            // An existing file that cannot be backed up, or whose backup
-            // cannot be logged for the uninstaller, stays as it is.
             char line[KV_LOG_LINE];
-            int n = snprintf(line, sizeof(line), "Rename \"%s\" \"%s\"", target, backup);
+            int n = -1;
+            if (BackupName(target, backup, sizeof(backup)))
+                n = snprintf(line, sizeof(line), "Rename \"%s\" \"%s\"", target, backup);
             if (n < 0 || n >= (int)sizeof(line)) {
                 m_package.Skip(length);
                 return 0;

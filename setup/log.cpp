@@ -33,8 +33,13 @@ int CInstallEngine::AppendLog(const char* format, ...)
 
 int CInstallEngine::WriteLog()
 {
+    // A main directory lost to an allocation failure names no folder to
+    // hold the log.
+    char* mainDir = m_strMainDir.GetBuffer(0);
+    if (!mainDir)
+        return 0;
     char path[KV_LOG_LINE];
-    int n = snprintf(path, sizeof(path), "%s\\install.log", m_strMainDir.GetBuffer(0));
+    int n = snprintf(path, sizeof(path), "%s\\install.log", mainDir);
     if (n < 0 || n >= (int)sizeof(path))
         return 0;
     // Written as bytes with explicit CR LF, the line ends of a text file on

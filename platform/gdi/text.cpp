@@ -11,18 +11,26 @@
 
 namespace {
 
-const char* const kFontDir = "/usr/share/fonts/truetype/dejavu/";
-
+/* Each face is taken from the first font file found: the Liberation fonts
+ * first, whose letters are as wide as those of the Windows fonts they stand
+ * for (Arial, Times New Roman, Courier New), so texts fill a dialog as they
+ * do on Windows; DejaVu where they are missing. */
 struct FaceSlot {
-  const char* file;
+  const char* files[2];
   FT_Face face;
   int tried;
 };
 
+#define KV_LIBERATION "/usr/share/fonts/truetype/liberation2/"
+#define KV_DEJAVU "/usr/share/fonts/truetype/dejavu/"
+
 FaceSlot g_faces[] = {
-  {"DejaVuSans.ttf", 0, 0},       {"DejaVuSans-Bold.ttf", 0, 0},
-  {"DejaVuSerif.ttf", 0, 0},      {"DejaVuSerif-Bold.ttf", 0, 0},
-  {"DejaVuSansMono.ttf", 0, 0},   {"DejaVuSansMono-Bold.ttf", 0, 0},
+  {{KV_LIBERATION "LiberationSans-Regular.ttf", KV_DEJAVU "DejaVuSans.ttf"}, 0, 0},
+  {{KV_LIBERATION "LiberationSans-Bold.ttf", KV_DEJAVU "DejaVuSans-Bold.ttf"}, 0, 0},
+  {{KV_LIBERATION "LiberationSerif-Regular.ttf", KV_DEJAVU "DejaVuSerif.ttf"}, 0, 0},
+  {{KV_LIBERATION "LiberationSerif-Bold.ttf", KV_DEJAVU "DejaVuSerif-Bold.ttf"}, 0, 0},
+  {{KV_LIBERATION "LiberationMono-Regular.ttf", KV_DEJAVU "DejaVuSansMono.ttf"}, 0, 0},
+  {{KV_LIBERATION "LiberationMono-Bold.ttf", KV_DEJAVU "DejaVuSansMono-Bold.ttf"}, 0, 0},
 };
 
 FT_Library g_library;
@@ -34,10 +42,8 @@ FT_Face Open(int slot) {
   FaceSlot& s = g_faces[slot];
   if (!s.tried) {
     s.tried = 1;
-    char path[512];
-    strcpy(path, kFontDir);
-    strcat(path, s.file);
-    if (FT_New_Face(g_library, path, 0, &s.face) != 0) s.face = 0;
+    for (int i = 0; i < 2 && !s.face; i++)
+      if (FT_New_Face(g_library, s.files[i], 0, &s.face) != 0) s.face = 0;
   }
   return s.face;
 }

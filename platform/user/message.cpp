@@ -256,6 +256,22 @@ HDC MakeDc(HWND hwnd, int client) {
 
 }  // namespace
 
+void KvEraseNow(KvWindow* w) {
+  HWND h = w->handle;
+  if (w->ncInvalid) {
+    w->ncInvalid = 0;
+    DrawNonClient(w);
+  }
+  w = KvWin(h);
+  if (!w || !w->erase) return;
+  w->erase = 0;
+  HDC dc = GetDC(h);
+  if (dc) {
+    SendMessageA(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    ReleaseDC(h, dc);
+  }
+}
+
 void KvKillTimersOf(HWND h) {
   std::vector<Timer>& t = Timers();
   for (size_t i = t.size(); i-- > 0;)
@@ -472,6 +488,7 @@ HDC WINAPI GetWindowDC(HWND hwnd) {
 int WINAPI ReleaseDC(HWND hwnd, HDC dc) {
   if (!KvIsWindowDC(dc, hwnd)) return 0;
   KvFreeSurfaceDC(dc);
+  KvScriptDrawn(hwnd);
   return 1;
 }
 

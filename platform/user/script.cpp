@@ -3,7 +3,12 @@
  * "caption"` (text and caption of the box optional); whenever the program
  * waits for input, the next line is performed as a user would: through the
  * program's own message queue. A line that cannot be satisfied ends the
- * program with exit code 3 and says what was wanted and what was found. */
+ * program with exit code 3 and says what was wanted and what was found.
+ *
+ * `watch "CAPTION" ID "TEXT" "FILE.png"` looks on while the program works
+ * without waiting for input (an installation run): the first time drawing
+ * into the window CAPTION ends while its control ID shows TEXT, the window
+ * is saved to FILE.png as it stands. */
 #include "user_internal.h"
 
 #include <ctype.h>
@@ -29,6 +34,16 @@ struct Script {
 };
 
 Script g_script;
+
+struct Watch {
+  int line;
+  std::string caption;
+  int id;
+  std::string text;
+  std::string file;
+};
+
+std::vector<Watch> g_watches;
 
 void Fail(int line, const std::string& wanted, const std::string& found) {
   fprintf(stderr, "KV_SCRIPT line %d: %s / %s\n", line, wanted.c_str(), found.c_str());
@@ -286,12 +301,37 @@ int Perform(const Line& l, int timersPending) {
       fprintf(stderr, "KV_SCRIPT line %d: cannot write %s\n", l.number, w[1].c_str());
     return KV_SCRIPT_DONE_LINE;
   }
-  Fail(l.number, "a script line (wait, click, check, uncheck, type, settext, key, expect, answer, snapshot)",
+  if (verb == "watch" && n == 5 && q[1] && !q[2] && q[3] && q[4]) {
+    char* end = 0;
+    long id = strtol(w[2].c_str(), &end, 0);
+    if (*end) Fail(l.number, "a control identifier", Quote(w[2]));
+    Watch watch = {l.number, w[1], static_cast<int>(id), w[3], w[4]};
+    g_watches.push_back(watch);
+    return KV_SCRIPT_DONE_LINE;
+  }
+  Fail(l.number, "a script line (wait, click, check, uncheck, type, settext, key, expect, answer, snapshot, watch)",
        Quote(l.text));
   return KV_SCRIPT_NONE;
 }
 
 }  // namespace
+
+void KvScriptDrawn(HWND hwnd) {
+  if (g_watches.empty()) return;
+  KvWindow* w = KvWin(hwnd);
+  KvWindow* top = w ? KvTopLevel(w) : 0;
+  if (!top || !top->surface || !(top->style & WS_VISIBLE)) return;
+  for (size_t i = 0; i < g_watches.size(); i++) {
+    const Watch& watch = g_watches[i];
+    HWND control = GetDlgItem(top->handle, watch.id);
+    KvWindow* c = KvWin(control);
+    if (top->text != watch.caption || !c || c->text != watch.text) continue;
+    if (!KvSurfaceWritePng(top->surface, watch.file.c_str()))
+      fprintf(stderr, "KV_SCRIPT line %d: cannot write %s\n", watch.line, watch.file.c_str());
+    g_watches.erase(g_watches.begin() + static_cast<long>(i));
+    return;
+  }
+}
 
 int KvScriptStep(int timersPending) {
   if (!Load()) return KV_SCRIPT_NONE;

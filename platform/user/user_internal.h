@@ -68,6 +68,10 @@ void KvClientScreenRect(const KvWindow* w, RECT* r); // client rectangle, screen
 int KvReallyVisible(const KvWindow* w);
 void KvInvalidateTree(KvWindow* w);
 void KvUpdateTree(KvWindow* w);  // paints everything pending, synchronously
+/* Draws the frame and erases the background of a window at once, as Windows
+ * does for a top-level window it shows; what its WM_PAINT draws, and its
+ * children, stay pending. */
+void KvEraseNow(KvWindow* w);
 std::vector<KvWindow*>& KvTopLevels();  // z-order, topmost first
 HWND KvActiveTopLevel(void);
 double KvNow(void);  // seconds, monotonic
@@ -98,6 +102,8 @@ HBITMAP KvCreateBitmapFromDib(const unsigned char* dib, size_t size, const unsig
 /* The scripted user. */
 enum { KV_SCRIPT_NONE = 0, KV_SCRIPT_DONE_LINE = 1, KV_SCRIPT_WAITING = 2, KV_SCRIPT_USED_UP = 3 };
 int KvScriptStep(int timersPending);
+/* Drawing into a window has ended: the script's watches look at it. */
+void KvScriptDrawn(HWND hwnd);
 /* The message box a script answers; the box registers itself while it runs. */
 struct KvMessageBoxInfo {
   HWND window;

@@ -598,6 +598,11 @@ BOOL WINAPI ShowWindow(HWND hwnd, int command) {
         w = KvWin(hwnd);
         if (!w) return was;
       }
+      if (!w->parent) {
+        KvEraseNow(w);
+        w = KvWin(hwnd);
+        if (!w) return was;
+      }
     } else {
       w->style &= ~WS_VISIBLE;
       if (w->parent) KvInvalidateTree(w->parent);

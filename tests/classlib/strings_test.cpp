@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <functional>
 #include <string>
 
 #include "alloc_failure.h"
@@ -218,4 +221,53 @@ TEST(CString, WithoutBuffer)
         a = T("a text longer than three");
     }
     EXPECT_EQ((char*)a, nullptr);
+}
+
+// A string without buffer passed as an argument, like a null text, reads as
+// the empty text.
+TEST(CString, ALostArgumentIsTheEmptyText)
+{
+    CString lost(T("abc"));
+    {
+        AllocFailure fail(0);
+        lost.Append(T("def"));
+    }
+    ASSERT_EQ((char*)lost, nullptr);
+    char* none = nullptr;
+    struct Case {
+        const char* what;
+        const char* text;  // of the string the operation is called on
+        std::function<int(CString&)> op;
+        int result;
+        const char* after;  // the string's text afterwards
+    } cases[] = {
+        {"CopyFrom(CString&)", "abc", [&](CString& s) { s.CopyFrom(lost); return 0; }, 0, ""},
+        {"operator=(CString&)", "abc", [&](CString& s) { s = lost; return 0; }, 0, ""},
+        {"CopyFrom(null)", "abc", [&](CString& s) { s.CopyFrom(none); return 0; }, 0, ""},
+        {"Append(CString&)", "abc", [&](CString& s) { s.Append(lost); return 0; }, 0, "abc"},
+        {"operator+=(CString&)", "abc", [&](CString& s) { s += lost; return 0; }, 0, "abc"},
+        {"Append(null)", "abc", [&](CString& s) { s.Append(none); return 0; }, 0, "abc"},
+        {"Equals(CString&)", "", [&](CString& s) { return s.Equals(lost); }, 1, ""},
+        {"operator==(CString&)", "abc", [&](CString& s) { return s == lost; }, 0, "abc"},
+        {"Equals(null)", "", [&](CString& s) { return s.Equals(none); }, 1, ""},
+        {"EqualsIgnoreCase(CString&)", "", [&](CString& s) { return s.EqualsIgnoreCase(lost); }, 1, ""},
+        {"EqualsIgnoreCase(null)", "abc", [&](CString& s) { return s.EqualsIgnoreCase(none); }, 0, "abc"},
+        {"StartsWith(CString&)", "abc", [&](CString& s) { return s.StartsWith(lost); }, 1, "abc"},
+        {"StartsWith(null)", "abc", [&](CString& s) { return s.StartsWith(none); }, 1, "abc"},
+        {"IndexOf(CString&)", "abc", [&](CString& s) { return s.IndexOf(lost); }, 0, "abc"},
+        {"IndexOf(null)", "abc", [&](CString& s) { return s.IndexOf(none); }, 0, "abc"},
+        {"LastIndexOf(CString&)", "abc", [&](CString& s) { return s.LastIndexOf(lost); }, -1, "abc"},
+        {"LastIndexOf(null)", "abc", [&](CString& s) { return s.LastIndexOf(none); }, -1, "abc"},
+        {"AssignExact(null, 3)", "abc", [&](CString& s) { return s.AssignExact(none, 3); }, 1, ""},
+    };
+    for (const Case& c : cases) {
+        CString s(T(c.text));
+        EXPECT_EQ(c.op(s), c.result) << c.what;
+        ASSERT_NE((char*)s, nullptr) << c.what;
+        EXPECT_STREQ((char*)s, c.after) << c.what;
+        EXPECT_EQ(s.GetLength(), (int)strlen(c.after)) << c.what;
+    }
+    CString fromNull(none);
+    ASSERT_NE((char*)fromNull, nullptr);
+    EXPECT_STREQ((char*)fromNull, "");
 }

@@ -211,3 +211,20 @@ TEST(Dialog, ComboBoxesGetAPlainWrapper)
     ::DestroyWindow(dlg.m_hWnd);
     Pump();
 }
+
+TEST(Dialog, UnansweredMessagesAreLeftToTheDialogManager)
+{
+    CDialog dlg;
+    ASSERT_EQ(dlg.Create(1002, 0), 1);
+    ::SetWindowTextA(dlg.m_hWnd, "Probe");
+    // The dialog's procedure answers 0 (not handled); the dialog manager's
+    // default then gives the answer.
+    EXPECT_EQ(VekWindowProc(dlg.m_hWnd, WM_GETTEXTLENGTH, 0, 0), 0);
+    EXPECT_EQ(::SendMessageA(dlg.m_hWnd, WM_GETTEXTLENGTH, 0, 0), 5);
+    char text[16] = "";
+    EXPECT_EQ(::GetWindowTextA(dlg.m_hWnd, text, sizeof(text)), 5);
+    EXPECT_STREQ(text, "Probe");
+    dlg.EndDialog(0);
+    ::DestroyWindow(dlg.m_hWnd);
+    Pump();
+}

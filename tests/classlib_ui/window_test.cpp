@@ -110,25 +110,45 @@ TEST(Window, BindingAtCreation)
 class CRefuser : public CWnd
 {
 public:
-    CRefuser(int answer) : m_answer(answer), m_calls(0) {}
+    CRefuser(int onCreate, int preCreate)
+        : m_onCreate(onCreate), m_preCreate(preCreate), m_calls(0), m_preCalls(0)
+    {
+    }
     virtual int OnCreate(CREATESTRUCTA*)
     {
         ++m_calls;
-        return m_answer;
+        return m_onCreate;
     }
-    int m_answer, m_calls;
+    virtual int PreCreateWindow()
+    {
+        ++m_preCalls;
+        return m_preCreate;
+    }
+    int m_onCreate, m_preCreate, m_calls, m_preCalls;
 };
 
-TEST(Window, OnCreateDecidesTheCreation)
+TEST(Window, OnCreateAndPreCreateWindowDecideTheCreation)
 {
-    CRefuser refuses(1), accepts(0);
-    Keeper keep;  // destroys the windows before their objects go
-    EXPECT_EQ(CreateBound(&refuses, 0), 0);
-    EXPECT_EQ(refuses.m_hWnd, (HWND)0);
-    EXPECT_EQ(refuses.m_calls, 1);
-    EXPECT_EQ(CreateBound(&accepts, 0), 1);
-    keep.Add(accepts.m_hWnd);
-    EXPECT_EQ(accepts.m_calls, 1);
+    struct Case {
+        int onCreate, preCreate;
+        int created;
+        int preCalls;
+    } cases[] = {
+        {1, 1, 0, 0},   // OnCreate refuses; PreCreateWindow is not asked
+        {0, 1, 1, 1},
+        {0, 0, 1, 1},   // WM_CREATE answered 0 goes on too
+        {0, -1, 0, 1},  // PreCreateWindow's answer is WM_CREATE's: -1 abandons it
+    };
+    for (const Case& c : cases) {
+        CRefuser w(c.onCreate, c.preCreate);
+        Keeper keep;  // destroys the window before its object goes
+        EXPECT_EQ(CreateBound(&w, 0), c.created) << c.onCreate << " " << c.preCreate;
+        if (w.m_hWnd)
+            keep.Add(w.m_hWnd);
+        EXPECT_EQ(w.m_hWnd != 0, c.created != 0) << c.onCreate << " " << c.preCreate;
+        EXPECT_EQ(w.m_calls, 1) << c.onCreate << " " << c.preCreate;
+        EXPECT_EQ(w.m_preCalls, c.preCalls) << c.onCreate << " " << c.preCreate;
+    }
 }
 
 TEST(Window, SignatureKinds)
@@ -362,13 +382,21 @@ TEST(Window, RectanglesTextsFontsAndWrappers)
     top.GetWindowTextA(buffer, sizeof(buffer));
     EXPECT_STREQ(buffer, "Title");
 
-    top.SetFont(T("Arial"), 13);
-    HFONT font = (HFONT)::SendMessageA(top.m_hWnd, WM_GETFONT, 0, 0);
-    if (font) {  // a plain window need not keep a font
-        LOGFONTA lf;
-        ::GetObjectA(font, sizeof(lf), &lf);
-        EXPECT_EQ(lf.lfHeight, -13);
-    }
+    // A static control keeps the font it is given and answers WM_GETFONT.
+    CWnd fonted;
+    fonted.Attach(keep.Add(::CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 50, 20, top.m_hWnd, 0, 0, 0)));
+    fonted.SetFont(T("Arial"), 13);
+    HFONT font = (HFONT)::SendMessageA(fonted.m_hWnd, WM_GETFONT, 0, 0);
+    ASSERT_NE(font, (HFONT)0);
+    LOGFONTA lf;
+    ASSERT_EQ(::GetObjectA(font, sizeof(lf), &lf), (int)sizeof(lf));
+    EXPECT_EQ(lf.lfHeight, -13);
+    EXPECT_EQ(lf.lfWeight, FW_NORMAL);
+    EXPECT_EQ(lf.lfOutPrecision, OUT_STROKE_PRECIS);
+    EXPECT_EQ(lf.lfClipPrecision, CLIP_STROKE_PRECIS);
+    EXPECT_EQ(lf.lfQuality, DRAFT_QUALITY);
+    EXPECT_EQ(lf.lfPitchAndFamily, VARIABLE_PITCH | FF_SWISS);
+    EXPECT_STREQ(lf.lfFaceName, "Arial");
 
     struct Case {
         const char* cls;

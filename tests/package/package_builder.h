@@ -144,8 +144,9 @@ inline bool StampFile(const std::string& path, WORD date, WORD time)
     return ok;
 }
 
-// A file's last-write time as a local DOS date and time (0, 0: no file).
-inline void FileStamp(const std::string& path, WORD* date, WORD* time)
+// A file's last-write time, or with access its last-access time, as a local
+// DOS date and time (0, 0: no file).
+inline void FileStamp(const std::string& path, WORD* date, WORD* time, bool access = false)
 {
     *date = *time = 0;
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING,
@@ -153,7 +154,8 @@ inline void FileStamp(const std::string& path, WORD* date, WORD* time)
     if (h == INVALID_HANDLE_VALUE)
         return;
     FILETIME utc, local;
-    if (GetFileTime(h, 0, 0, &utc) && FileTimeToLocalFileTime(&utc, &local))
+    if (GetFileTime(h, 0, access ? &utc : 0, access ? 0 : &utc) &&
+        FileTimeToLocalFileTime(&utc, &local))
         FileTimeToDosDateTime(&local, date, time);
     CloseHandle(h);
 }

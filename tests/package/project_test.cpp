@@ -147,15 +147,16 @@ TEST(ProjectRecord, EveryField)
     b.Int(1).Str("%MAINDIR%\\B.DAT").Int(7);  // unknown mode
     b.Int(9).Str("ignored");                  // unknown kind
     b.Int(1).Str("").Int(3);                  // empty target, backup
-    b.Int(7);
+    b.Int(8);
     b.Int(2).Str("a").Str("b").Str("c");      // consumed, no object
     b.Int(4).Str("LATER").Str("Early").Str("EARLY");       // parent defined later
     b.Int(3);
     for (int i = 0; i < 8; ++i)
         b.Str("x");
     b.Int(4).Str("").Str("Later").Str("later");
+    b.Int(4).Str("").Str("Early Twin").Str("Early");      // a second key for EARLY
     b.Int(5).Str("early").Str("Run Me").Str("type").Str("%MAINDIR%\\A.EXE").Str("-v")
-        .Str("%MAINDIR%").Str("s1").Str("s2");             // parent in other case
+        .Str("%MAINDIR%").Str("s1").Str("s2");             // parent in other case, the first key
     b.Int(5).Str("SYSTEM_FOLDER").Str("Lost").Str("").Str("t").Str("OBJECTID=Lost2")
         .Str("").Str("").Str("");
     b.Int(8);                                             // unknown kind: nothing follows
@@ -179,15 +180,16 @@ TEST(ProjectRecord, EveryField)
               (std::vector<std::string>{"02%MAINDIR%\\A.EXE", "1 %MAINDIR%\\DATA",
                                         "0 %MAINDIR%\\B.DAT", "  ignored", "03"}));
     EXPECT_EQ(p.List(p.m_kindList),
-              (std::vector<std::string>{"WPFolder", "WPFolder", "WPProgram", "WPProgram"}));
-    EXPECT_EQ(p.List(p.m_titleList), (std::vector<std::string>{"Early", "Later", "Run Me", "Lost"}));
+              (std::vector<std::string>{"WPFolder", "WPFolder", "WPFolder", "WPProgram", "WPProgram"}));
+    EXPECT_EQ(p.List(p.m_titleList),
+              (std::vector<std::string>{"Early", "Later", "Early Twin", "Run Me", "Lost"}));
     EXPECT_EQ(p.List(p.m_keyList), (std::vector<std::string>{"OBJECTID=EARLY", "OBJECTID=later",
-                                                             "-v", "OBJECTID=Lost2"}));
+                                                             "OBJECTID=Early", "-v", "OBJECTID=Lost2"}));
     EXPECT_EQ(p.List(p.m_folderList),
-              (std::vector<std::string>{"OBJECTID=LATER", "OBJECTID=", "Early",
+              (std::vector<std::string>{"OBJECTID=LATER", "OBJECTID=", "OBJECTID=", "Early",
                                         "OBJECTID=SYSTEM_FOLDER"}));
-    EXPECT_EQ(p.List(p.m_workDirList), (std::vector<std::string>{"", "", "%MAINDIR%", ""}));
-    EXPECT_EQ(p.List(p.m_targetList), (std::vector<std::string>{"", "", "%MAINDIR%\\A.EXE", "t"}));
+    EXPECT_EQ(p.List(p.m_workDirList), (std::vector<std::string>{"", "", "", "%MAINDIR%", ""}));
+    EXPECT_EQ(p.List(p.m_targetList), (std::vector<std::string>{"", "", "", "%MAINDIR%\\A.EXE", "t"}));
     EXPECT_EQ(p.m_nUninstaller, 1);
     EXPECT_EQ(p.m_nPassword, 1);
     EXPECT_EQ((unsigned)p.m_nPasswordCrc, 0x89ABCDEFu);

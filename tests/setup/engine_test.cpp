@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "setup/engine.h"
 #include "tests/package/package_builder.h"
 
@@ -67,7 +68,7 @@ std::string Noise(size_t n, unsigned seed)
 void MakeFolders(const std::string& path)
 {
     for (size_t i = 0; i < path.size(); ++i)
-        if (path[i] == '\\')
+        if (path[i] == '\\' || path[i] == '/')
             CreateDirectoryA(path.substr(0, i).c_str(), 0);
 }
 
@@ -122,12 +123,16 @@ TEST(Extraction, ReplaceModes)
         e.Open(b.bytes);
         EXPECT_TRUE(e.Copy(std::string("0") + c.mode + target)) << what;
         EXPECT_EQ(e.Marker(), 0xC0FFEEul) << what;  // the stream stands behind the entry
-        EXPECT_EQ(ReadBytes(target), c.replaced ? "new contents" : "old contents") << what;
-        WORD date, time;
+        // The times first: reading the contents may move the last-access time.
+        WORD date, time, accessDate, accessTime;
         FileStamp(target, &date, &time);
+        FileStamp(target, &accessDate, &accessTime, true);
+        EXPECT_EQ(ReadBytes(target), c.replaced ? "new contents" : "old contents") << what;
         if (c.replaced) {
             EXPECT_EQ(date, kDate) << what;
             EXPECT_EQ(time, kTime) << what;
+            EXPECT_EQ(accessDate, kDate) << what;
+            EXPECT_EQ(accessTime, kTime) << what;
         }
         Lines expected;
         if (c.backup)
@@ -143,25 +148,58 @@ TEST(Extraction, BackupNames)
 {
     struct Case {
         const char* target;
-        const char* backup;
+        const char* backup;  // null: the file cannot be backed up and stays as it is
+        const char* folder;  // made beforehand, when not null
     } cases[] = {
-        {"kvt\\My.Dir\\app.exe", "kvt\\My.bak"},  // cut at the first dot of the path
-        {"kvt\\nodot\\README", "kvt\\nodot\\README.bak"},
+        // The first dot of the file name: the folders keep theirs, and two
+        // files of one dotted folder keep distinct backups.
+        {"kvt\\backup\\My.Dir\\app.exe", "kvt\\backup\\My.Dir\\app.bak", 0},
+        {"kvt\\backup\\My.Dir\\lib.v2.dll", "kvt\\backup\\My.Dir\\lib.bak", 0},
+        {"kvt\\backup\\nodot\\README", "kvt\\backup\\nodot\\README.bak", 0},
+        {"kvt\\backup\\slash/Zorva 2.0/zorva.cfg", "kvt\\backup\\slash/Zorva 2.0/zorva.bak", 0},
+        // Its backup name is its own, in any letter case.
+        {"kvt\\backup\\same\\settings.bak", 0, 0},
+        {"kvt\\backup\\same\\Notes.BAK", 0, 0},
+        // The move fails: a folder holds the backup name.
+        {"kvt\\backup\\held\\data.txt", 0, "kvt\\backup\\held\\data.bak"},
     };
+    PackageBuilder b;
     for (const Case& c : cases) {
         MakeFolders(c.target);
-        WriteBytes(c.target, "old");
-        WriteBytes(c.backup, "an older backup");
-        PackageBuilder b;
-        b.Entry("new", kDate, kTime);
-        TestEngine e;
-        e.Open(b.bytes);
-        EXPECT_TRUE(e.Copy(std::string("03") + c.target));
-        EXPECT_EQ(ReadBytes(c.target), "new");
-        EXPECT_EQ(ReadBytes(c.backup), "old");
-        EXPECT_EQ(e.Log(), (Lines{std::string("Rename \"") + c.target + "\" \"" + c.backup + "\"",
-                                  std::string("CopyFile ") + c.target}));
+        WriteBytes(c.target, std::string("old ") + c.target);
+        if (c.backup)
+            WriteBytes(c.backup, "an older backup");
+        if (c.folder)
+            CreateDirectoryA(c.folder, 0);
+        b.Entry(std::string("new ") + c.target, kDate, kTime);
     }
+    b.Raw(0xC0FFEE);
+    // A file on the way to the targets, of the name the whole path's first
+    // dot would give.
+    WriteBytes("kvt\\backup\\My.bak", "not ours");
+
+    TestEngine e;
+    e.Open(b.bytes);
+    Lines expected;
+    for (const Case& c : cases) {
+        EXPECT_EQ(e.Copy(std::string("03") + c.target), c.backup ? 1 : 0) << c.target;
+        if (c.backup) {
+            expected.push_back(std::string("Rename \"") + c.target + "\" \"" + c.backup + "\"");
+            expected.push_back(std::string("CopyFile ") + c.target);
+        }
+    }
+    EXPECT_EQ(e.Marker(), 0xC0FFEEul);  // skipped entries keep the stream in step
+    EXPECT_EQ(e.Log(), expected);
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadBytes(c.target), std::string(c.backup ? "new " : "old ") + c.target);
+        if (c.backup) {
+            EXPECT_EQ(ReadBytes(c.backup), std::string("old ") + c.target);
+        }
+        if (c.folder) {
+            EXPECT_TRUE(FolderExists(c.folder)) << c.folder;
+        }
+    }
+    EXPECT_EQ(ReadBytes("kvt\\backup\\My.bak"), "not ours");
 }
 
 TEST(Extraction, SizesAndStreams)
@@ -306,6 +344,20 @@ TEST(InstallLog, FileHoldsTheLinesLastFirstWithCrLf)
     missing.AppendLog("Application A 1");
     EXPECT_FALSE(missing.WriteLog());
     EXPECT_FALSE(FileExists("kvt\\no-such-dir\\install.log"));
+
+    // A main directory lost to an allocation failure: no log, and no folder
+    // named by what a formatter prints for a null text.
+    CreateDirectoryA("(null)", 0);
+    DeleteFileA("(null)\\install.log");
+    TestEngine lost;
+    {
+        AllocFailure fail(0);
+        lost.m_strMainDir = (char*)std::string(200, 'd').c_str();
+    }
+    ASSERT_EQ(lost.m_strMainDir.GetBuffer(0), nullptr);
+    lost.AppendLog("Application A 1");
+    EXPECT_FALSE(lost.WriteLog());
+    EXPECT_FALSE(FileExists("(null)\\install.log"));
 }
 
 TEST(InstallLog, UpdatePath)

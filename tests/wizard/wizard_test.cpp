@@ -1,0 +1,365 @@
+// The setup wizard in its windows: the moves between pages with every
+// combination of optional pages, the password and licence checks, Cancel
+// and Finish, the page texts and fonts, and where the page and the side
+// picture stand. The wizard is created modelessly and driven by its own
+// buttons' commands; message boxes are answered by a timer.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "package/crc.h"
+#include "package/record.h"
+#include "resources/resource_ids.h"
+#include "classlib/winapp.h"
+#include "setup/wizard.h"
+#include "tests/package/package_builder.h"
+
+namespace {
+
+// The program's application object: the wizard finds its resources
+// through the instance handle.
+class WizardTestApp : public CWinApp
+{
+public:
+    WizardTestApp() { m_hInstance = ::GetModuleHandleA(0); }
+} g_app;
+
+// Answers the next message box with a button and records what it said
+// ("caption|text").
+struct BoxAnswer {
+    static int s_button;
+    static std::vector<std::string> s_seen;
+
+    static void Arm(int button)
+    {
+        s_button = button;
+        ::SetTimer(0, 0, 20, Tick);
+    }
+
+    static std::string TextOf(HWND box)
+    {
+        for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+            char cls[32] = "";
+            char text[512] = "";
+            ::GetClassNameA(c, cls, sizeof(cls));
+            ::GetWindowTextA(c, text, sizeof(text));
+            if (lstrcmpiA(cls, "Static") == 0 && text[0])
+                return text;
+        }
+        return "";
+    }
+
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD)
+    {
+        for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+            char cls[32] = "";
+            ::GetClassNameA(w, cls, sizeof(cls));
+            HWND button = ::GetDlgItem(w, s_button);
+            if (strcmp(cls, "#32770") != 0 || !::IsWindowVisible(w) || !button)
+                continue;
+            char caption[128] = "";
+            ::GetWindowTextA(w, caption, sizeof(caption));
+            s_seen.push_back(std::string(caption) + "|" + TextOf(w));
+            ::KillTimer(0, id);
+            ::PostMessageA(w, WM_COMMAND, MAKEWPARAM(s_button, BN_CLICKED), (LPARAM)button);
+            return;
+        }
+    }
+};
+int BoxAnswer::s_button = 0;
+std::vector<std::string> BoxAnswer::s_seen;
+
+const char kPassword[] = "Open Sesame";
+
+struct Flags {
+    int password, readme, licence;
+};
+
+// A package with the optional pages asked for, no files and no
+// uninstaller, written as install.1 where the wizard looks first.
+void WritePackage(Flags f, const std::string& product = "Zorva", const std::string& licence = "Terms")
+{
+    PackageBuilder b;
+    b.Int(100).Str(product).Str("2.4").Str("Kelvane Demo Software").Str("(C) 2026 Kelvane");
+    b.Int(f.readme).Str("README.TXT").Int(f.licence).Str("LICENSE.TXT").Str("kvwiz\\dest");
+    b.Int(0).Int(0).Int(0).Int(f.password).Int((long)StringCrc32((char*)kPassword, KV_PASSWORD_CRC_START));
+    b.Str("").Str("").Str("").Str("").Int(0).Str("").Str("").Str("").Str("").Int(0).Checksum();
+    if (f.readme)
+        b.Raw(11).Bytes("Read me\r\nok");
+    if (f.licence)
+        b.Raw((unsigned long)licence.size()).Bytes(licence);
+    WriteBytes("install.1", b.bytes);
+}
+
+// One wizard on show, created modelessly.
+struct Wizard {
+    CWizardDlg* dlg;
+
+    explicit Wizard(Flags f, const std::string& product = "Zorva", const std::string& licence = "Terms")
+    {
+        WritePackage(f, product, licence);
+        dlg = new CWizardDlg(0);
+        EXPECT_TRUE(dlg->HasPackage());
+        EXPECT_TRUE(dlg->Create(IDD_WIZARD, 0));
+    }
+    ~Wizard()
+    {
+        if (::IsWindow(dlg->m_hWnd))
+            ::DestroyWindow(dlg->m_hWnd);
+        delete dlg;
+        DeleteFileA("install.1");
+    }
+    void Press(int id)
+    {
+        ::SendMessageA(dlg->m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       (LPARAM)::GetDlgItem(dlg->m_hWnd, id));
+    }
+    HWND Item(int page, int id) { return ::GetDlgItem(dlg->m_pPages[page]->m_hWnd, id); }
+    std::string Text(int page, int id)
+    {
+        char text[512] = "";
+        ::GetWindowTextA(Item(page, id), text, sizeof(text));
+        return text;
+    }
+    void SetText(int page, int id, const char* text) { ::SetWindowTextA(Item(page, id), text); }
+    void Tick(int page, int id, int state) { ::SendMessageA(Item(page, id), BM_SETCHECK, state, 0); }
+    // The page on show, checked against the windows: exactly that page is
+    // visible.
+    int Page()
+    {
+        int shown = -1;
+        for (int i = 0; i < KV_PAGE_COUNT; ++i)
+            if (::IsWindowVisible(dlg->m_pPages[i]->m_hWnd))
+                shown = shown == -1 ? i : -2;
+        EXPECT_EQ(shown, dlg->m_nPage) << "the visible page";
+        return dlg->m_nPage;
+    }
+    bool BackEnabled() { return ::IsWindowEnabled(::GetDlgItem(dlg->m_hWnd, IDC_BACK)) != 0; }
+    // The quit message's exit code, or -1 when none was posted.
+    int QuitCode()
+    {
+        MSG m;
+        if (::PeekMessageA(&m, 0, WM_QUIT, WM_QUIT, PM_REMOVE))
+            return (int)m.wParam;
+        return -1;
+    }
+};
+
+}  // namespace
+
+// Every combination of the password, readme and licence pages: Next from
+// the welcome page to the destination page, then Back to the welcome page.
+TEST(WizardFlow, OptionalPages)
+{
+    for (int bits = 0; bits < 8; ++bits) {
+        Flags f = {bits & 1, (bits >> 1) & 1, (bits >> 2) & 1};
+        std::string what = "P" + std::to_string(f.password) + " R" + std::to_string(f.readme) + " L" +
+                           std::to_string(f.licence);
+        std::vector<int> forward = {KvPageWelcome};
+        if (f.password)
+            forward.push_back(KvPagePassword);
+        if (f.readme)
+            forward.push_back(KvPageReadme);
+        if (f.licence)
+            forward.push_back(KvPageLicence);
+        forward.push_back(KvPageDestination);
+
+        Wizard w(f);
+        EXPECT_EQ(w.Page(), KvPageWelcome) << what;
+        EXPECT_FALSE(w.BackEnabled()) << what;
+        if (f.password)
+            w.SetText(KvPagePassword, IDC_PASSWORD, kPassword);
+        if (f.licence)
+            w.Tick(KvPageLicence, IDC_ACCEPT, BST_CHECKED);
+        std::vector<int> seen = {w.Page()};
+        while (w.Page() != KvPageDestination && seen.size() < 8) {
+            w.Press(IDC_NEXT);
+            seen.push_back(w.Page());
+            EXPECT_TRUE(w.BackEnabled()) << what;
+        }
+        EXPECT_EQ(seen, forward) << what;
+        std::vector<int> back = {w.Page()};
+        while (w.Page() != KvPageWelcome && back.size() < 8) {
+            w.Press(IDC_BACK);
+            back.push_back(w.Page());
+        }
+        EXPECT_EQ(back, std::vector<int>(forward.rbegin(), forward.rend())) << what;
+        EXPECT_FALSE(w.BackEnabled()) << what;
+        if (f.readme) {
+            EXPECT_EQ(w.Text(KvPageReadme, IDC_TEXTVIEW), "Read me\r\nok") << what;
+        }
+        if (f.licence) {
+            EXPECT_EQ(w.Text(KvPageLicence, IDC_TEXTVIEW), "Terms") << what;
+        }
+    }
+}
+
+// The password is compared exactly; a wrong one keeps the page and the
+// typed text. The licence box blocks Next whenever it is unticked, also
+// after it was accepted once and also with an empty licence text.
+TEST(WizardFlow, PasswordAndLicenceChecks)
+{
+    const std::string wrongPassword = "Password|Please specify a valid password!";
+    const std::string notAccepted =
+        "Install|You must accept the license conditions before installing this product!";
+    {
+        Wizard w({1, 0, 0});
+        w.Press(IDC_NEXT);
+        w.SetText(KvPagePassword, IDC_PASSWORD, "open sesame");
+        BoxAnswer::s_seen.clear();
+        BoxAnswer::Arm(IDOK);
+        w.Press(IDC_NEXT);
+        EXPECT_EQ(BoxAnswer::s_seen, std::vector<std::string>{wrongPassword});
+        EXPECT_EQ(w.Page(), KvPagePassword);
+        EXPECT_EQ(w.Text(KvPagePassword, IDC_PASSWORD), "open sesame");
+        w.SetText(KvPagePassword, IDC_PASSWORD, kPassword);
+        w.Press(IDC_NEXT);
+        EXPECT_EQ(w.Page(), KvPageDestination);
+    }
+    for (const char* licence : {"Terms", ""}) {
+        Wizard w({0, 0, 1}, "Zorva", licence);
+        w.Press(IDC_NEXT);
+        EXPECT_EQ(w.Page(), KvPageLicence);
+        EXPECT_EQ(w.Text(KvPageLicence, IDC_TEXTVIEW), licence);
+        BoxAnswer::s_seen.clear();
+        BoxAnswer::Arm(IDOK);
+        w.Press(IDC_NEXT);
+        EXPECT_EQ(w.Page(), KvPageLicence) << licence;
+        w.Tick(KvPageLicence, IDC_ACCEPT, BST_CHECKED);
+        w.Press(IDC_NEXT);
+        EXPECT_EQ(w.Page(), KvPageDestination) << licence;
+        w.Press(IDC_BACK);
+        w.Tick(KvPageLicence, IDC_ACCEPT, BST_UNCHECKED);
+        BoxAnswer::Arm(IDOK);
+        w.Press(IDC_NEXT);
+        EXPECT_EQ(w.Page(), KvPageLicence) << licence;
+        EXPECT_EQ(BoxAnswer::s_seen, std::vector<std::string>(2, notAccepted)) << licence;
+    }
+}
+
+// Cancel asks first: No changes nothing, Yes ends the wizard with exit
+// code 0. After the run, Finish ends it the same way.
+TEST(WizardFlow, CancelAndFinish)
+{
+    const std::string question = "Install|Do you want to abort this installation ?";
+    {
+        Wizard w({0, 0, 0});
+        w.Press(IDC_NEXT);
+        BoxAnswer::s_seen.clear();
+        BoxAnswer::Arm(IDNO);
+        w.Press(IDCANCEL);
+        EXPECT_TRUE(::IsWindow(w.dlg->m_hWnd));
+        EXPECT_EQ(w.Page(), KvPageDestination);
+        EXPECT_EQ(w.QuitCode(), -1);
+        BoxAnswer::Arm(IDYES);
+        w.Press(IDCANCEL);
+        EXPECT_FALSE(::IsWindow(w.dlg->m_hWnd));
+        EXPECT_EQ(w.QuitCode(), 0);
+        EXPECT_EQ(BoxAnswer::s_seen, std::vector<std::string>(2, question));
+    }
+    {
+        CreateDirectoryA("kvwiz", 0);
+        Wizard w({0, 0, 0});
+        w.SetText(KvPageDestination, IDC_DESTINATION, "kvwiz\\finish");
+        CreateDirectoryA("kvwiz\\finish", 0);
+        while (w.Page() != KvPageReady)
+            w.Press(IDC_NEXT);
+        w.Press(IDC_NEXT);
+        EXPECT_EQ(w.Page(), KvPageCompleted);
+        EXPECT_TRUE(::IsWindowVisible(w.dlg->m_hWnd));
+        EXPECT_FALSE(w.BackEnabled());
+        char text[32] = "";
+        ::GetDlgItemTextA(w.dlg->m_hWnd, IDC_NEXT, text, sizeof(text));
+        EXPECT_STREQ(text, "&Finish");
+        EXPECT_TRUE(FileExists("kvwiz\\finish\\install.log"));
+        EXPECT_EQ(ReadBytes("kvwiz\\finish\\zorva.ini").size(), 2277u);
+        EXPECT_EQ(w.QuitCode(), -1);
+        w.Press(IDC_NEXT);
+        EXPECT_EQ(w.QuitCode(), 0);
+    }
+}
+
+// The texts of the pages with the project's product, version, company and
+// copyright; the caption's first %PRODUCT% only; the title font.
+TEST(WizardPages, TextsAndTitleFont)
+{
+    Wizard w({0, 0, 0}, "%PRODUCT% Pro");
+    char caption[256] = "";
+    ::GetWindowTextA(w.dlg->m_hWnd, caption, sizeof(caption));
+    EXPECT_STREQ(caption, "%PRODUCT% Pro Installation");
+    struct Row {
+        int page, id;
+        std::string text;
+    } rows[] = {
+        {KvPageWelcome, IDC_TEXT1, "This installation program will install %PRODUCT% Pro"},
+        {KvPageWelcome, IDC_TEXT3, "%PRODUCT% Pro 2.4"},
+        {KvPageWelcome, IDC_TEXT4, "Kelvane Demo Software"},
+        {KvPageWelcome, IDC_TEXT5, "(C) 2026 Kelvane"},
+        {KvPageDestination, IDC_DESTINATION, "kvwiz\\dest"},
+        {KvPageReady, IDC_TEXT1, "You are now ready to install %PRODUCT% Pro."},
+        {KvPageCompleted, IDC_TEXT1, "%PRODUCT% Pro 2.4 has been successfully installed."},
+        {KvPageNews, IDC_NEWS_PORT, "119"},
+        {KvPageNews, IDC_IRC_PORT, "6667"},
+        {KvPageCache, IDC_CACHE_SIZE, "10"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(w.Text(r.page, r.id), r.text) << "page " << r.page << " control " << r.id;
+    for (int id = IDC_HTTP; id <= IDC_VDOLIVE; ++id)
+        EXPECT_EQ(::SendMessageA(w.Item(KvPageServices, id), BM_GETCHECK, 0, 0), BST_CHECKED) << id;
+
+    for (int page = 0; page < KV_PAGE_COUNT; ++page) {
+        HFONT font = (HFONT)::SendMessageA(w.Item(page, IDC_TITLE), WM_GETFONT, 0, 0);
+        LOGFONTA lf;
+        memset(&lf, 0, sizeof(lf));
+        ASSERT_TRUE(font && ::GetObjectA(font, sizeof(lf), &lf)) << "page " << page;
+        EXPECT_EQ(lf.lfHeight, 26) << "page " << page;
+        EXPECT_EQ(lf.lfWeight, FW_BOLD) << "page " << page;
+        EXPECT_STREQ(lf.lfFaceName, "Times New Roman") << "page " << page;
+    }
+}
+
+// The page stands at pixel 135,5 of the client area, also after the wizard
+// was resized; the side picture is painted at 5,5, 275 pixels high.
+TEST(WizardPages, PlacesPageAndSidePicture)
+{
+    Wizard w({0, 0, 0});
+    RECT r;
+    ::GetWindowRect(w.dlg->m_hWnd, &r);
+    ::SetWindowPos(w.dlg->m_hWnd, 0, 0, 0, r.right - r.left + 60, r.bottom - r.top + 40,
+                   SWP_NOMOVE | SWP_NOZORDER);
+    w.Press(IDC_NEXT);
+    for (int pass = 0; pass < 2; ++pass) {
+        RECT page;
+        ::GetWindowRect(w.dlg->m_pPages[w.Page()]->m_hWnd, &page);
+        POINT at = {page.left, page.top};
+        ::ScreenToClient(w.dlg->m_hWnd, &at);
+        EXPECT_EQ(at.x, 135) << "pass " << pass;
+        EXPECT_EQ(at.y, 5) << "pass " << pass;
+        ::SetWindowPos(w.dlg->m_hWnd, 0, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+    }
+
+    BITMAP bm;
+    ASSERT_TRUE(w.dlg->m_bmpSide.GetBitmap(&bm));
+    EXPECT_GE(bm.bmHeight, 275);
+    ::UpdateWindow(w.dlg->m_hWnd);
+    HDC screen = ::GetDC(0);
+    HDC memory = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(0, screen);
+    HGDIOBJ old = ::SelectObject(memory, w.dlg->m_bmpSide.m_hObject);
+    HDC dc = ::GetDC(w.dlg->m_hWnd);
+    for (int y : {0, 100, 274}) {
+        for (int x : {0, (int)bm.bmWidth - 1}) {
+            EXPECT_EQ(::GetPixel(dc, 5 + x, 5 + y), ::GetPixel(memory, x, y)) << x << "," << y;
+        }
+    }
+    // Below the 275 rows the dialog's own background shows.
+    EXPECT_EQ(::GetPixel(dc, 5, 5 + 275), ::GetPixel(dc, 2, 2));
+    ::ReleaseDC(w.dlg->m_hWnd, dc);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+}

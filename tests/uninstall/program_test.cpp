@@ -1,6 +1,6 @@
 // The uninstaller program as Windows starts it: through its UninstallString
 // (a log path with blanks, unquoted), with a scripted user answering its
-// message boxes. The installation is laid out as the setup program leaves
+// message boxes and watching its progress dialog. The installation is laid out as the setup program leaves
 // it: files (one over a backed-up file), a new main directory, the
 // Uninstall entry, a Start-menu folder with a shortcut, and the log.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/package/package_builder.h"
 #include "tests/support/programs_folder.h"
@@ -145,6 +146,15 @@ std::string Closing(const std::string& snapshot)
     return "snapshot \"" + snapshot + "\"\nanswer OK \"Uninstall successfull!\" \"Kelvane\"\n";
 }
 
+// Watches of the progress dialog: each saves a picture when the dialog
+// shows the text in its action (249) or item (250) line.
+std::string Watches(const std::vector<std::string>& pictures)
+{
+    return "watch \"Installing\" 249 \"Deleting object:\" \"" + pictures[0] + "\"\n"
+           "watch \"Installing\" 250 \"C:\\\\Program Files\\\\KvProg Zorva\\\\a.txt\" \"" +
+           pictures[1] + "\"\n";
+}
+
 // No leaves everything; Yes undoes the installation and deletes the log;
 // a second start finds no log and names no product.
 TEST_F(UninstallProgram, AnswersAndSecondStart)
@@ -156,25 +166,34 @@ TEST_F(UninstallProgram, AnswersAndSecondStart)
     ASSERT_EQ(registered, "C:\\WINDOWS\\unkv2.exe C:\\Program Files\\KvProg Zorva\\install.log");
     const std::string quoted = "C:\\WINDOWS\\unkv2.exe \"C:\\Program Files\\KvProg Zorva\\install.log\"";
     const std::string snapshot = std::string(KV_OUTPUT_DIR) + "/unkv2-closing.png";
+    const std::vector<std::string> pictures = {std::string(KV_OUTPUT_DIR) + "/unkv2-object.png",
+                                               std::string(KV_OUTPUT_DIR) + "/unkv2-file.png"};
+    const std::string watch = Watches(pictures);
     struct Case {
         const char* what;
         const std::string& command;
         std::string script;
         const std::string& state;
-        bool closing;  // the closing message was shown
+        bool progress;  // the progress dialog showed the lines being undone
+        bool closing;   // the closing message was shown
     } cases[] = {
-        {"No, the log's path in double quotes", quoted, Confirm("NO", "KvProg Zorva 1.0"), installed,
-         false},
+        {"No, the log's path in double quotes", quoted, watch + Confirm("NO", "KvProg Zorva 1.0"),
+         installed, false, false},
         {"Yes, as Windows starts it", registered,
-         Confirm("YES", "KvProg Zorva 1.0") + Closing(snapshot), removed, true},
-        {"a second start", registered, Confirm("YES", "Kelvane") + Closing(snapshot), removed, true},
+         watch + Confirm("YES", "KvProg Zorva 1.0") + Closing(snapshot), removed, true, true},
+        {"a second start", registered, watch + Confirm("YES", "Kelvane") + Closing(snapshot), removed,
+         false, true},
     };
     EXPECT_EQ(State(), installed);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         unlink(snapshot.c_str());
+        for (const std::string& picture : pictures)
+            unlink(picture.c_str());
         EXPECT_EQ(RunScripted(c.command, c.script), 0);
         EXPECT_EQ(State(), c.state);
+        for (const std::string& picture : pictures)
+            EXPECT_EQ(access(picture.c_str(), F_OK) == 0, c.progress) << picture;
         EXPECT_EQ(access(snapshot.c_str(), F_OK) == 0, c.closing);
     }
 }

@@ -5,13 +5,18 @@
 
 #include "crc.h"
 
+unsigned long ReadLength(CPackageStream* stream)
+{
+    unsigned char bytes[4];
+    stream->Read(bytes, 4);
+    return KvLe32(bytes);
+}
+
 unsigned long ReadInt(CPackageStream* stream, int* value, unsigned long crc)
 {
     unsigned char bytes[4];
     stream->Read(bytes, 4);
-    unsigned long v = bytes[0] | (bytes[1] << 8) | ((unsigned long)bytes[2] << 16) |
-                      ((unsigned long)bytes[3] << 24);
-    *value = (int)v;
+    *value = (int)KvLe32(bytes);
     return BufferCrc32((const char*)bytes, 4, crc);
 }
 
@@ -21,8 +26,7 @@ unsigned long ReadString(CPackageStream* stream, char* buffer, int size, unsigne
     buffer[0] = 0;
     if (stream->Read(bytes, 4) != 4)
         return crc;
-    long n = (long)(bytes[0] | (bytes[1] << 8) | ((unsigned long)bytes[2] << 16) |
-                    ((unsigned long)bytes[3] << 24));
+    long n = (long)KvLe32(bytes);
     if (n < 0 || n > 0x7FFFFFFFL || n >= size) {
         stream->SetFailed();
         return crc;

@@ -3,12 +3,14 @@
 #ifndef KV_PACKAGE_RECORD_H
 #define KV_PACKAGE_RECORD_H
 
+#include "bytes.h"
+#include "crc.h"
 #include "stream.h"
 
-// Start value of the running checksum over the project record.
-#define KV_RECORD_CRC_START 0xFFAABBCCUL
-// Start value of the password checksum.
-#define KV_PASSWORD_CRC_START 0x5A3C9E71UL
+
+// Reads a 4-byte length that the checksum does not cover (0 when the
+// stream ends).
+unsigned long ReadLength(CPackageStream* stream);
 
 // Reads a 4-byte little-endian integer into value (0 when the stream ends)
 // and folds its 4 bytes.

@@ -3,6 +3,8 @@
 
 #include "stream.h"
 
+#include "record.h"
+
 #include <new>
 #include <string.h>
 
@@ -57,8 +59,7 @@ int CPackageStream::OpenPackageFile(const char* path)
             Close();
             return 0;
         }
-        unsigned long start = tail[0] | (tail[1] << 8) | ((unsigned long)tail[2] << 16) |
-                              ((unsigned long)tail[3] << 24);
+        unsigned long start = KvLe32(tail);
         // An offset outside the file means the program carries no package.
         if (start < 2 || start > (unsigned long)(total - 4) ||
             fseek(m_pFile, (long)start, SEEK_SET) != 0) {
@@ -78,25 +79,49 @@ int CPackageStream::OpenPackageFile(const char* path)
     return 1;
 }
 
+static int Exists(const char* path)
+{
+    FILE* file = fopen(path, "rb");
+    if (!file)
+        return 0;
+    fclose(file);
+    return 1;
+}
+
+// The package in the one file found for it; a file that carries none is
+// not passed over for another.
+int CPackageStream::Use(const char* path)
+{
+    m_strPath.CopyFrom((char*)path);
+    if (OpenPackageFile(path))
+        return 1;
+    char text[700];
+    snprintf(text, sizeof(text),
+             "The installation data in %s cannot be read: the file carries no package.\n\n"
+             "Nothing has been installed. Please obtain a new copy of the setup.",
+             path);
+    m_message.CopyFrom(text);
+    return 0;
+}
+
 int CPackageStream::Open(const char* modulePath)
 {
+    // An install.1 beside the setup is the package the user meant.
+    if (Exists("install.1"))
+        return Use("install.1");
     char text[512];
-    if (OpenPackageFile("install.1"))
-        return 1;
     if (modulePath && strlen(modulePath) + 5 <= sizeof(text)) {
         strcpy(text, modulePath);
         strcat(text, ".exe");
-        if (OpenPackageFile(text))
-            return 1;
+        if (Exists(text))
+            return Use(text);
         // A program whose name does not end in ".exe" keeps its whole name.
-        if (OpenPackageFile(modulePath))
-            return 1;
+        if (Exists(modulePath))
+            return Use(modulePath);
     }
-    snprintf(text, sizeof(text),
-             "The installation data cannot be found. It must be part of this setup "
-             "program or lie beside it as install.1 in the current directory.\n\n%s.exe",
-             modulePath ? modulePath : "");
-    m_message.CopyFrom(text);
+    m_message.CopyFrom((char*)"The installation data of this setup cannot be found: it is neither part of "
+                              "the setup program nor beside it as install.1.\n\n"
+                              "Nothing has been installed. Please obtain a new copy of the setup.");
     return 0;
 }
 

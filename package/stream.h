@@ -19,12 +19,16 @@ public:
     CPackageStream();
     virtual ~CPackageStream();
 
-    // Finds and opens the package: "install.1" first, then the program's
-    // own file, named by the module path (the program path without ".exe")
-    // with ".exe" appended; if that name does not exist, the module path
-    // itself. 1 when a package stands ready at its project record; 0 with
-    // GetErrorText() telling the user what is missing.
+    // Finds and opens the package: "install.1" in the current directory
+    // when there is such a file, otherwise the program's own file, named by
+    // the module path (the program path without ".exe") with ".exe"
+    // appended; if that name does not exist, the module path itself. The
+    // first file found is the package: one that carries none is not passed
+    // over. 1 when a package stands ready at its project record; 0 with
+    // GetErrorText() telling the user what is wrong.
     int Open(const char* modulePath);
+    // The file the package was found in.
+    const char* GetPath() { return m_strPath.GetBuffer(0); }
 
     // Opens one file: a bare package, or a program with a package appended.
     int OpenPackageFile(const char* path);
@@ -49,12 +53,14 @@ public:
 private:
     CPackageStream(const CPackageStream&);
     int IsExecutable(const unsigned char* signature);
+    int Use(const char* path);
 
     FILE* m_pFile;
     int m_bFailed;
     unsigned long m_nPosition;
     unsigned long m_nSize;  // the package's length: up to the start offset or the file's end
     CString m_message;
+    CString m_strPath;
 };
 
 #endif

@@ -28,6 +28,14 @@ public:
         __attribute__((format(printf, 2, 3)))
 #endif
         ;
+    // Notes one step of the installation that could not be done, in words
+    // for the user; the run goes on.
+    void NoteFailure(const char* format, ...)
+#ifdef __GNUC__
+        __attribute__((format(printf, 2, 3)))
+#endif
+        ;
+
     // Writes the log list, last line first, to "install.log" in the main
     // directory, each line ending with CR LF. 0 when it cannot be written.
     int WriteLog();
@@ -66,6 +74,8 @@ public:
     void RegisterUninstaller();
 
     CStringArray m_logList;
+    // What the run could not do, for the warning shown after it.
+    CStringArray m_failures;
 
 private:
     CInstallEngine(const CInstallEngine&);

@@ -60,14 +60,6 @@ static int BackupName(const char* target, char* backup, size_t size)
     return 1;
 }
 
-static unsigned long ReadLength(CPackageStream* stream)
-{
-    unsigned char bytes[4];
-    stream->Read(bytes, 4);
-    return bytes[0] | (bytes[1] << 8) | ((unsigned long)bytes[2] << 16) |
-           ((unsigned long)bytes[3] << 24);
-}
-
 static int WriteAll(HANDLE file, const void* data, DWORD n)
 {
     DWORD written = 0;
@@ -78,10 +70,9 @@ int CInstallEngine::CopyCompressedFile(char* entry)
 {
     unsigned char header[8];
     m_package.Read(header, 8);
-    unsigned long length = header[0] | (header[1] << 8) | ((unsigned long)header[2] << 16) |
-                           ((unsigned long)header[3] << 24);
-    WORD entryDate = (WORD)(header[4] | (header[5] << 8));
-    WORD entryTime = (WORD)(header[6] | (header[7] << 8));
+    unsigned long length = KvLe32(header);
+    WORD entryDate = (WORD)KvLe16(header + 4);
+    WORD entryTime = (WORD)KvLe16(header + 6);
     char mode = entry[1];
     char* target = entry + 2;
     int suppress = 0;
@@ -106,11 +97,13 @@ int CInstallEngine::CopyCompressedFile(char* entry)
             if (BackupName(target, backup, sizeof(backup)))
                 n = snprintf(line, sizeof(line), "Rename \"%s\" \"%s\"", target, backup);
             if (n < 0 || n >= (int)sizeof(line)) {
+                NoteFailure("%s could not be backed up, so it was not replaced", target);
                 m_package.Skip(length);
                 return 0;
             }
             DeleteFileA(backup);
             if (!MoveFileA(target, backup)) {
+                NoteFailure("%s could not be moved to %s, so it was not replaced", target, backup);
                 m_package.Skip(length);
                 return 0;
             }
@@ -157,7 +150,12 @@ int CInstallEngine::CopyCompressedFile(char* entry)
             LocalFileTimeToFileTime(&local, &stamp))
             SetFileTime(file, 0, &stamp, &stamp);
         CloseHandle(file);
+        if (!written)
+            NoteFailure("%s could not be written completely", target);
+        else if (!sound)
+            NoteFailure("%s is damaged in the installation data", target);
     } else {
+        NoteFailure("%s could not be created", target);
         m_package.Skip(length);
     }
     if (!suppress)

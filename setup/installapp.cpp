@@ -1,28 +1,86 @@
-// The setup program: one application object whose Run is the wizard.
+// The setup program: one application object whose Run checks the package
+// and then shows the wizard.
 #include <windows.h>
 
 #include "installapp.h"
 
 #include <new>
+#include <string.h>
 
+#include "package/check.h"
+#include "progress/progressdlg.h"
+#include "resources/resource_ids.h"
 #include "wizard.h"
 
 static CInstallApp s_app;
+
+// A check that takes longer than this shows its progress.
+#define KV_CHECK_QUIET_MS 400
+
+// Shows the package check's progress in the progress dialog, once the
+// check has taken long enough for a user to wonder.
+class CCheckProgress : public CPackageVisitor
+{
+public:
+    CCheckProgress(const char* path)
+        : m_dialog(0), m_nStarted(::GetTickCount()), m_bShown(0), m_bTried(0), m_pszPath(path)
+    {
+    }
+    virtual ~CCheckProgress()
+    {
+        if (m_bShown)
+            m_dialog.DestroyWindow();
+    }
+    virtual void OnProgress(unsigned long long done, unsigned long long total)
+    {
+        if (!m_bTried && ::GetTickCount() - m_nStarted >= KV_CHECK_QUIET_MS) {
+            m_bTried = 1;
+            m_bShown = m_dialog.Create(IDD_PROGRESS, 0) == 1;
+            if (m_bShown) {
+                ::SetDlgItemTextA(m_dialog.m_hWnd, IDC_PROGRESS_ACTION, "Checking package:");
+                ::SetDlgItemTextA(m_dialog.m_hWnd, IDC_PROGRESS_ITEM, m_pszPath);
+                m_dialog.ShowWindow(SW_SHOW);
+            }
+        }
+        if (m_bShown && total > 0)
+            m_dialog.SetPosition((int)(done * 1000 / total), 1000);
+    }
+
+private:
+    CProgressDlg m_dialog;
+    DWORD m_nStarted;
+    int m_bShown;
+    int m_bTried;
+    const char* m_pszPath;
+};
+
+// Tells the user why nothing can be installed.
+static void Refuse(CInstallApp* app, const char* text)
+{
+    ::MessageBoxA(0, text, "Install", MB_ICONERROR | MB_OK);
+    app->m_nExitCode = 1;
+}
 
 void CInstallApp::Run()
 {
     CWizardDlg* wizard = new (std::nothrow) CWizardDlg(0);
     if (!wizard) {
-        m_nExitCode = 1;
+        Refuse(this, "There is not enough memory to run the setup.");
         return;
     }
-    // Without a package there is nothing to install: say what is missing
-    // and end before anything is read or written.
+    // Nothing is written before the whole package is known to be sound.
     if (!wizard->HasPackage()) {
-        ::MessageBoxA(0, wizard->GetPackageError(), "Install", MB_ICONERROR | MB_OK);
-        m_nExitCode = 1;
+        Refuse(this, wizard->GetPackageError());
     } else {
-        wizard->DoModal();
+        CCheckProgress progress(wizard->m_package.GetPath());
+        CPackageCheck check(&progress);
+        if (!check.Check(wizard->m_package.GetPath())) {
+            char text[1024];
+            check.UserMessage(text, sizeof(text));
+            Refuse(this, text);
+        } else {
+            wizard->DoModal();
+        }
     }
     delete wizard;
 }

@@ -30,35 +30,44 @@ static int Expand(CProject* project, char* buffer, CString& text)
     return project->ReplaceMacro(buffer, KV_RUN_BUFFER);
 }
 
-static void SetValue(HKEY key, const char* name, const char* text)
+static int SetValue(HKEY key, const char* name, const char* text)
 {
-    RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)text, (DWORD)strlen(text) + 1);
+    return RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)text, (DWORD)strlen(text) + 1) ==
+           ERROR_SUCCESS;
 }
 
 void CInstallEngine::RegisterUninstaller()
 {
     char text[KV_LOG_LINE];
     snprintf(text, sizeof(text), "%s\\UNKV2.EXE", m_strWindowsDir.GetBuffer(0));
-    CopyFileA(text);
+    if (!CopyFileA(text))
+        NoteFailure("the uninstaller %s could not be written", text);
 
     HKEY key = 0;
     if (RegCreateKeyA(HKEY_LOCAL_MACHINE, KV_UNINSTALL_KEY, &key) == ERROR_SUCCESS)
         RegCloseKey(key);
     char name[KV_LOG_LINE];
+    // A name this long cannot be logged, so it is not registered.
     if (snprintf(name, sizeof(name), KV_UNINSTALL_KEY "\\%s", m_strProduct.GetBuffer(0)) >=
-        (int)sizeof(name))
-        return;  // a name this long cannot be logged, so it is not registered
+        (int)sizeof(name)) {
+        NoteFailure("the product could not be registered for uninstalling: its name is too long");
+        return;
+    }
     key = 0;
     LONG created = RegCreateKeyA(HKEY_LOCAL_MACHINE, name, &key);
     AppendLog("CreateKey %s", name);
-    if (created != ERROR_SUCCESS)
+    if (created != ERROR_SUCCESS) {
+        NoteFailure("the registry key HKEY_LOCAL_MACHINE\\%s could not be created", name);
         return;
+    }
     snprintf(text, sizeof(text), "%s %s", m_strProduct.GetBuffer(0), m_strVersion.GetBuffer(0));
-    SetValue(key, "DisplayName", text);
+    int set = SetValue(key, "DisplayName", text);
     snprintf(text, sizeof(text), "%s\\unkv2.exe %s\\install.log", m_strWindowsDir.GetBuffer(0),
              m_strMainDir.GetBuffer(0));
-    SetValue(key, "UninstallString", text);
+    set &= SetValue(key, "UninstallString", text);
     RegCloseKey(key);
+    if (!set)
+        NoteFailure("the values of the registry key HKEY_LOCAL_MACHINE\\%s could not be set", name);
 }
 
 void CInstallEngine::Install(char* destination, CInstallMonitor* monitor)
@@ -89,10 +98,14 @@ void CInstallEngine::Install(char* destination, CInstallMonitor* monitor)
                 monitor->SetItem(buffer + 2);
                 CopyCompressedFile(buffer);
             } else {
+                NoteFailure("%s was not installed: its path is too long", m_fileList[i].GetBuffer(0) + 2);
                 SkipCompressedFile();
             }
-        } else if (kind == '1' && expanded) {
-            AppendLog("CreateFolder %s", buffer + 2);
+        } else if (kind == '1') {
+            if (expanded)
+                AppendLog("CreateFolder %s", buffer + 2);
+            else
+                NoteFailure("%s was not installed: its path is too long", m_fileList[i].GetBuffer(0) + 2);
         }
         Sleep(KV_RUN_PAUSE);
     }
@@ -111,10 +124,14 @@ void CInstallEngine::Install(char* destination, CInstallMonitor* monitor)
         // An object whose texts do not fit is neither made nor logged: its
         // log line would name something the installation never made.
         if (!Expand(this, target, m_targetList[j]) || !Expand(this, arguments, m_keyList[j]) ||
-            !Expand(this, workDir, m_workDirList[j]))
+            !Expand(this, workDir, m_workDirList[j])) {
+            NoteFailure("the Start-menu entry %s was not made: its texts are too long",
+                        m_titleList[j].GetBuffer(0));
             continue;
-        CreateProgramObject(m_kindList[j].GetBuffer(0), m_titleList[j].GetBuffer(0), target,
-                            arguments, workDir, m_folderList[j].GetBuffer(0));
+        }
+        if (!CreateProgramObject(m_kindList[j].GetBuffer(0), m_titleList[j].GetBuffer(0), target,
+                                 arguments, workDir, m_folderList[j].GetBuffer(0)))
+            NoteFailure("the Start-menu entry %s could not be made", m_titleList[j].GetBuffer(0));
         if (m_kindList[j].EqualsIgnoreCase(folderKind))
             AppendLog("CreateFolder %s", m_titleList[j].GetBuffer(0));
         else
@@ -125,6 +142,8 @@ void CInstallEngine::Install(char* destination, CInstallMonitor* monitor)
     if (!m_strEndRun.IsEmpty())
         AppendLog("Run %s", m_strEndRun.GetBuffer(0));
     AppendLog("Application %s %s", m_strProduct.GetBuffer(0), m_strVersion.GetBuffer(0));
-    WriteLog();
+    if (!WriteLog())
+        NoteFailure("the installation log %s\\install.log could not be written, so the product "
+                    "cannot be uninstalled", m_strMainDir.GetBuffer(0));
     Sleep(KV_RUN_PAUSE);
 }

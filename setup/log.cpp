@@ -31,6 +31,16 @@ int CInstallEngine::AppendLog(const char* format, ...)
     return 1;
 }
 
+void CInstallEngine::NoteFailure(const char* format, ...)
+{
+    char line[KV_LOG_LINE + 128];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    m_failures.Add(line);
+}
+
 int CInstallEngine::WriteLog()
 {
     // A main directory lost to an allocation failure names no folder to

@@ -3,6 +3,8 @@
 
 #include "settings.h"
 
+#include "package/bytes.h"
+
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
@@ -61,9 +63,7 @@ CProductSettings::CProductSettings() : m_nCacheOption(0)
 
 static void PutInt(unsigned char* at, int value)
 {
-    unsigned v = (unsigned)value;
-    for (int i = 0; i < 4; ++i)
-        at[i] = (unsigned char)(v >> (8 * i));
+    KvPutLe32(at, (unsigned long)(unsigned)value);
 }
 
 // Appends 4 bytes to the file being built.

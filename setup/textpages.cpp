@@ -10,14 +10,6 @@
 
 #include "package/record.h"
 
-// Reads a length field of a text block; a failed read gives 0.
-static unsigned long ReadLength(CPackageStream* stream)
-{
-    int value = 0;
-    ReadInt(stream, &value, 0);
-    return (unsigned long)(unsigned)value;
-}
-
 static void ShowText(CDialog* page, int controlId, char* text)
 {
     CWnd* control = page ? page->GetDlgItem(controlId) : 0;

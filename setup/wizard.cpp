@@ -230,6 +230,7 @@ void CWizardDlg::OnOK()
         ShowWindow(SW_HIDE);
         RunInstallation();
         WriteConfiguration();
+        WarnOfFailures();
         HidePage(m_pPages[KvPageReady]);
         m_nPage = KvPageCompleted;
         OnSize();

@@ -51,6 +51,8 @@ public:
     void RunInstallation();
     // Writes the product settings file from the settings pages.
     void WriteConfiguration();
+    // Lists in one warning what the installation could not do, if anything.
+    void WarnOfFailures();
 
     // 1 when a package was found and opened; otherwise GetPackageError()
     // says what is missing.

@@ -4,6 +4,7 @@
 
 #include "wizard.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "classlib/controls.h"
@@ -58,5 +59,28 @@ void CWizardDlg::WriteConfiguration()
     ReadText(PageItem(KvPageNews, IDC_IRC_PORT), settings.m_szIrcPort);
     ReadText(PageItem(KvPageDns, IDC_DNS_SERVER), settings.m_szDnsServer);
     ReadText(PageItem(KvPageCache, IDC_CACHE_SIZE), settings.m_szCacheSize);
-    settings.Write(directory);
+    if (!settings.Write(directory))
+        NoteFailure("the settings file zorva.ini could not be written in %s", directory);
+}
+
+// The most failures a warning lists one by one.
+#define KV_WARNING_LINES 12
+
+void CWizardDlg::WarnOfFailures()
+{
+    int count = m_failures.GetSize();
+    if (count == 0)
+        return;
+    CString text((char*)"Setup could not do everything the installation asks for:\n");
+    for (int i = 0; i < count && i < KV_WARNING_LINES; ++i) {
+        text.Append((char*)"\n- ");
+        text.Append(m_failures[i]);
+    }
+    if (count > KV_WARNING_LINES) {
+        char more[64];
+        snprintf(more, sizeof(more), "\n- and %d more", count - KV_WARNING_LINES);
+        text.Append(more);
+    }
+    text.Append((char*)"\n\nThe rest of the product has been installed.");
+    ::MessageBoxA(0, text.GetBuffer(0), "Install", MB_ICONWARNING | MB_OK);
 }

@@ -17,11 +17,13 @@ check() {  # check WHAT CONDITION...
 
 printf 'MZ stand-in uninstaller' > "$work/unkv2.img"
 printf 'MZ stand-in setup program\r\n' > "$work/stub.img"
+chmod 755 "$work/stub.img"
 kv() { "$bin/kvpack" "$@"; }
 kv build "$src/examples/zorva/project.toml" -o "$work/one.pkg" --uninstaller "$work/unkv2.img" --jobs 1
 kv build "$src/examples/zorva/project.toml" -o "$work/two.pkg" --uninstaller "$work/unkv2.img" --jobs 2
 kv build "$src/examples/zorva/project.toml" -o "$work/setup.exe" --uninstaller "$work/unkv2.img" \
   --setup "$work/stub.img" --jobs 2
+check "setup runs as its setup program does" test -x "$work/setup.exe"
 check "same bytes for 1 and 2 jobs" cmp -s "$work/one.pkg" "$work/two.pkg"
 check "package lists as sound" kv list "$work/one.pkg"
 check "setup lists as sound" kv list "$work/setup.exe"

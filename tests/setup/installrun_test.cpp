@@ -185,3 +185,37 @@ TEST(InstallRun, Edges)
         EXPECT_EQ(Value(std::string(kUninstallKey) + "KvEdge", "DisplayName"), "<no key>") << c.what;
     }
 }
+
+// What the run cannot do is noted for the user, and the run goes on: a
+// file whose folder is taken by a file, a path too long to expand, a log
+// that cannot be written because the destination is a file.
+TEST(InstallRun, FailuresAreNoted)
+{
+    const std::string root = "kvfail";
+    CreateDirectoryA(root.c_str(), 0);
+    WriteBytes(root + "\\taken", "a file where a folder should be");
+    RunEngine e(root);
+    PackageBuilder b;
+    RecordHead(b, "KvFail").Int(3);
+    b.Int(1).Str(root + "\\taken\\a.txt").Int(0);
+    b.Int(1).Str("%MAINDIR%\\" + std::string(243, 'x')).Int(0);
+    b.Int(1).Str(root + "\\fine.txt").Int(0);
+    b.Int(0);
+    RecordTail(b, 0);
+    b.Entry("a", kDate, kTime).Entry("x", kDate, kTime).Entry("fine", kDate, kTime);
+    e.Load(b.bytes, root + "\\fail.pkg");
+    std::string destination = root + "\\taken";
+    e.Install((char*)destination.c_str(), 0);
+
+    std::vector<std::string> failures;
+    for (int i = 0; i < e.m_failures.GetSize(); ++i)
+        failures.push_back(e.m_failures[i].GetBuffer(0));
+    std::vector<std::string> expect = {
+        root + "\\taken\\a.txt could not be created",
+        "%MAINDIR%\\" + std::string(243, 'x') + " was not installed: its path is too long",
+        "the installation log " + destination + "\\install.log could not be written, so the product "
+            "cannot be uninstalled",
+    };
+    EXPECT_EQ(failures, expect);
+    EXPECT_EQ(ReadBytes(root + "\\fine.txt"), "fine");
+}

@@ -363,3 +363,26 @@ TEST(WizardPages, PlacesPageAndSidePicture)
     ::SelectObject(memory, old);
     ::DeleteDC(memory);
 }
+
+// What the run could not do is listed in one warning before the completed
+// page; the wizard still finishes.
+TEST(WizardFlow, WarnsOfFailuresBeforeTheEnd)
+{
+    CreateDirectoryA("kvwiz", 0);
+    WriteBytes("kvwiz\\taken", "a file where the destination folder should be");
+    Wizard w({0, 0, 0});
+    w.SetText(KvPageDestination, IDC_DESTINATION, "kvwiz\\taken");
+    while (w.Page() != KvPageReady)
+        w.Press(IDC_NEXT);
+    BoxAnswer::s_seen.clear();
+    BoxAnswer::Arm(IDOK);
+    w.Press(IDC_NEXT);
+    EXPECT_EQ(w.Page(), KvPageCompleted);
+    ASSERT_EQ(BoxAnswer::s_seen.size(), 1u);
+    EXPECT_EQ(BoxAnswer::s_seen[0],
+              "Install|Setup could not do everything the installation asks for:\n\n"
+              "- the installation log kvwiz\\taken\\install.log could not be written, so the product "
+              "cannot be uninstalled\n"
+              "- the settings file zorva.ini could not be written in kvwiz\\taken\n\n"
+              "The rest of the product has been installed.");
+}

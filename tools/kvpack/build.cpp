@@ -322,9 +322,13 @@ void BuildPackage(const Project& p, const BuildOptions& o)
     if (fclose(out) != 0 && error.empty())
         error = "cannot write " + temp;
     std::error_code ec;
-    // A self-extracting setup is a program: it may run as its stub may.
-    if (error.empty() && !o.setupStub.empty())
-        fs::permissions(fs::u8path(temp), fs::status(fs::u8path(o.setupStub), ec).permissions(), ec);
+    // A setup is the setup program with more behind it: it may run as the
+    // program could.
+    if (error.empty() && !o.setupStub.empty()) {
+        fs::permissions(fs::u8path(temp), fs::status(fs::u8path(o.setupStub)).permissions(), ec);
+        if (ec)
+            error = "cannot set the permissions of " + temp + ": " + ec.message();
+    }
     if (error.empty()) {
         fs::rename(fs::u8path(temp), fs::u8path(o.output), ec);
         if (ec)

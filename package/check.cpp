@@ -1,0 +1,438 @@
+// The package check: one walk over a whole package through a read-only
+// handle, stopping at the first thing the setup program could not install.
+#include "check.h"
+
+#include <new>
+#include <string.h>
+#include <zlib.h>
+
+#include "bytes.h"
+#include "crc.h"
+
+// Read and inflate buffers of the entries.
+#define KV_CHECK_BUFFER (64 * 1024)
+// The readers' limits: project strings, and the ids read behind
+// "OBJECTID=".
+#define KV_STRING_LIMIT 511
+#define KV_ID_LIMIT 502
+
+static const char* const s_fieldNames[] = {"",
+    "format value", "product name", "version", "company", "copyright",
+    "readme flag", "readme source", "licence flag", "licence source",
+    "default main directory", "file count", "file records", "object count",
+    "object records", "uninstaller flag", "password flag", "password checksum",
+    "spare text 1", "spare text 2", "spare text 3", "spare text 4", "spare count",
+    "spare strings", "spare text 5", "spare text 6", "end run command",
+    "start run command", "reserved", "record checksum"};
+
+static void FieldName(int field, char* item, int size)
+{
+    snprintf(item, size, "record field %d (%s)", field, s_fieldNames[field]);
+}
+
+CPackageCheck::CPackageCheck(CPackageVisitor* visitor)
+    : m_pVisitor(visitor ? visitor : &m_quiet), m_pFile(0), m_nStart(0), m_nSize(0), m_nAt(0),
+      m_nCrc(KV_RECORD_CRC_START), m_pInput(0), m_pOutput(0), m_part(KvPartNone), m_offset(0)
+{
+    m_item[0] = 0;
+    m_problem[0] = 0;
+}
+
+CPackageCheck::~CPackageCheck()
+{
+    if (m_pFile)
+        fclose(m_pFile);
+    delete[] m_pInput;
+    delete[] m_pOutput;
+}
+
+int CPackageCheck::Fail(KvPackagePart part, const char* item, unsigned long offset, const char* problem)
+{
+    m_part = part;
+    snprintf(m_item, sizeof(m_item), "%s", item);
+    m_offset = m_nStart + offset;
+    snprintf(m_problem, sizeof(m_problem), "%s", problem);
+    return 0;
+}
+
+// The next n bytes of the package; an item that runs past its end fails.
+int CPackageCheck::Read(void* buffer, unsigned long n, const char* item, KvPackagePart part)
+{
+    if (m_nSize - m_nAt < n)
+        return Fail(part, item, m_nAt, "the package ends inside it");
+    if (n > 0 && fread(buffer, 1, n, m_pFile) != n)
+        return Fail(KvPartFile, item, m_nAt, "the file cannot be read");
+    m_nAt += n;
+    return 1;
+}
+
+int CPackageCheck::Skip(unsigned long n)
+{
+    while (n > 0) {
+        unsigned long step = n > KV_CHECK_BUFFER ? KV_CHECK_BUFFER : n;
+        if (fread(m_pInput, 1, step, m_pFile) != step)
+            return Fail(KvPartFile, "the package", m_nAt, "the file cannot be read");
+        m_nAt += step;
+        n -= step;
+        m_pVisitor->OnProgress(m_nAt, m_nSize);
+    }
+    return 1;
+}
+
+int CPackageCheck::RawInt(const char* item, KvPackagePart part, unsigned long* value)
+{
+    unsigned char bytes[4];
+    if (!Read(bytes, 4, item, part))
+        return 0;
+    *value = KvLe32(bytes);
+    return 1;
+}
+
+int CPackageCheck::Int(int field, long* value)
+{
+    char item[64];
+    FieldName(field, item, sizeof(item));
+    unsigned char bytes[4];
+    if (!Read(bytes, 4, item, KvPartRecord))
+        return 0;
+    m_nCrc = BufferCrc32((const char*)bytes, 4, m_nCrc);
+    *value = (long)(int)(unsigned)KvLe32(bytes);
+    m_pVisitor->OnInt(field, *value);
+    return 1;
+}
+
+// A string of the record into text (room for limit characters and the NUL).
+int CPackageCheck::String(const char* item, int limit, char* text)
+{
+    unsigned long start = m_nAt;
+    unsigned long n = 0;
+    if (!RawInt(item, KvPartRecord, &n))
+        return 0;
+    if (n > (unsigned long)limit) {
+        char problem[120];
+        snprintf(problem, sizeof(problem), "string length %lu exceeds the reader's %d characters", n, limit);
+        return Fail(KvPartRecord, item, start, problem);
+    }
+    if (!Read(text, n + 1, item, KvPartRecord))
+        return 0;
+    if (text[n] != 0)
+        return Fail(KvPartRecord, item, start, "the string is not followed by its NUL");
+    if (strlen(text) != n)
+        return Fail(KvPartRecord, item, start, "the string holds a NUL character");
+    m_nCrc = BufferCrc32(text, (int)n, m_nCrc);
+    return 1;
+}
+
+int CPackageCheck::Field(int field, char* text, int limit)
+{
+    char item[64];
+    FieldName(field, item, sizeof(item));
+    if (!String(item, limit, text))
+        return 0;
+    m_pVisitor->OnString(field, text);
+    return 1;
+}
+
+// A count of records that each take at least each bytes must fit in what
+// is left of the package.
+int CPackageCheck::Count(int field, unsigned long each, long* count)
+{
+    unsigned long start = m_nAt;
+    if (!Int(field, count))
+        return 0;
+    char item[64];
+    FieldName(field, item, sizeof(item));
+    if (*count < 0)
+        return Fail(KvPartRecord, item, start, "negative count");
+    if ((unsigned long long)*count * each > m_nSize - m_nAt)
+        return Fail(KvPartRecord, item, start, "more records than the rest of the package can hold");
+    return 1;
+}
+
+int CPackageCheck::Record(long* readme, long* licence, long* uninstaller)
+{
+    char text[KV_STRING_LIMIT + 1];
+    long value = 0;
+    if (!Int(1, &value))
+        return 0;
+    for (int field = 2; field <= 5; ++field)
+        if (!Field(field, text, KV_STRING_LIMIT))
+            return 0;
+    if (!Int(6, readme) || !Field(7, text, KV_STRING_LIMIT) || !Int(8, licence) ||
+        !Field(9, text, KV_STRING_LIMIT) || !Field(10, text, KV_STRING_LIMIT))
+        return 0;
+
+    long files = 0;
+    if (!Count(11, 9, &files))
+        return 0;
+    for (long i = 0; i < files; ++i) {
+        char item[48];
+        snprintf(item, sizeof(item), "file record %ld", i);
+        long kind = 0, mode = -1;
+        unsigned long start = m_nAt;
+        unsigned char bytes[4];
+        if (!Read(bytes, 4, item, KvPartRecord))
+            return 0;
+        m_nCrc = BufferCrc32((const char*)bytes, 4, m_nCrc);
+        kind = (long)(int)(unsigned)KvLe32(bytes);
+        if (!String(item, KV_STRING_LIMIT, text))
+            return 0;
+        if (kind == 1) {
+            if (!Read(bytes, 4, item, KvPartRecord))
+                return 0;
+            m_nCrc = BufferCrc32((const char*)bytes, 4, m_nCrc);
+            mode = (long)(int)(unsigned)KvLe32(bytes);
+            int before = m_targets.GetSize();
+            m_targets.Add(text);
+            if (m_targets.GetSize() != before + 1)
+                return Fail(KvPartFile, item, start, "there is not enough memory to check it");
+        }
+        m_pVisitor->OnFile(i, kind, mode, text);
+    }
+
+    long objects = 0;
+    if (!Count(13, 4, &objects))
+        return 0;
+    for (long i = 0; i < objects; ++i) {
+        char item[48];
+        snprintf(item, sizeof(item), "object record %ld", i);
+        unsigned char bytes[4];
+        if (!Read(bytes, 4, item, KvPartRecord))
+            return 0;
+        m_nCrc = BufferCrc32((const char*)bytes, 4, m_nCrc);
+        long kind = (long)(int)(unsigned)KvLe32(bytes);
+        // The strings each kind carries; ids are read behind "OBJECTID=".
+        static const int folder[] = {KV_ID_LIMIT, KV_STRING_LIMIT, KV_ID_LIMIT};
+        static const int program[] = {KV_ID_LIMIT, KV_STRING_LIMIT, KV_STRING_LIMIT, KV_STRING_LIMIT,
+                                      KV_STRING_LIMIT, KV_STRING_LIMIT, KV_STRING_LIMIT, KV_STRING_LIMIT};
+        static const int plain[] = {KV_STRING_LIMIT, KV_STRING_LIMIT, KV_STRING_LIMIT, KV_STRING_LIMIT,
+                                    KV_STRING_LIMIT, KV_STRING_LIMIT, KV_STRING_LIMIT, KV_STRING_LIMIT};
+        const int* limits = kind == 4 ? folder : kind == 5 ? program : plain;
+        int count = kind == 4 ? 3 : kind == 5 ? 8 : kind == 2 ? 3 : kind == 3 ? 8 : 0;
+        char strings[8][KV_STRING_LIMIT + 1];
+        char* pointers[8];
+        for (int k = 0; k < count; ++k) {
+            if (!String(item, limits[k], strings[k]))
+                return 0;
+            pointers[k] = strings[k];
+        }
+        m_pVisitor->OnObject(i, kind, pointers, count);
+    }
+
+    if (!Int(15, uninstaller) || !Int(16, &value) || !Int(17, &value))
+        return 0;
+    for (int field = 18; field <= 21; ++field)
+        if (!Field(field, text, KV_STRING_LIMIT))
+            return 0;
+    long spares = 0;
+    if (!Count(22, 5, &spares))
+        return 0;
+    for (long i = 0; i < spares; ++i) {
+        char item[48];
+        snprintf(item, sizeof(item), "spare string %ld", i);
+        if (!String(item, KV_STRING_LIMIT, text))
+            return 0;
+        m_pVisitor->OnSpare(i, text);
+    }
+    for (int field = 24; field <= 27; ++field)
+        if (!Field(field, text, KV_STRING_LIMIT))
+            return 0;
+    if (!Int(28, &value))
+        return 0;
+
+    unsigned long running = m_nCrc;
+    unsigned long at = m_nAt;
+    unsigned long stored = 0;
+    char item[64];
+    FieldName(29, item, sizeof(item));
+    if (!RawInt(item, KvPartRecord, &stored))
+        return 0;
+    m_pVisitor->OnInt(29, (long)stored);
+    if (stored != running) {
+        char problem[96];
+        snprintf(problem, sizeof(problem), "stored 0x%08lX, the record sums to 0x%08lX", stored, running);
+        return Fail(KvPartRecord, item, at, problem);
+    }
+    m_pVisitor->OnRecordEnd(m_nAt);
+    return 1;
+}
+
+// One compressed entry: its length and time, then a zlib stream that must
+// end exactly with the entry's bytes. An entry without bytes is an empty
+// file.
+int CPackageCheck::Entry(long index, const char* target)
+{
+    char item[600];
+    snprintf(item, sizeof(item), "entry %ld (%s)", index, target);
+    unsigned long start = m_nAt;
+    unsigned char header[8];
+    if (!Read(header, 8, item, KvPartEntry))
+        return 0;
+    unsigned long length = KvLe32(header);
+    if (m_nSize - m_nAt < length)
+        return Fail(KvPartEntry, item, start, "the package ends inside it");
+
+    unsigned long long inflated = 0;
+    if (length > 0) {
+        z_stream zs;
+        memset(&zs, 0, sizeof(zs));
+        if (inflateInit(&zs) != Z_OK)
+            return Fail(KvPartFile, item, start, "there is not enough memory to check it");
+        unsigned long left = length;
+        int result = Z_OK;
+        while (result == Z_OK) {
+            if (zs.avail_in == 0 && left > 0) {
+                unsigned long n = left > KV_CHECK_BUFFER ? KV_CHECK_BUFFER : left;
+                if (fread(m_pInput, 1, n, m_pFile) != n) {
+                    inflateEnd(&zs);
+                    return Fail(KvPartFile, item, start, "the file cannot be read");
+                }
+                m_nAt += n;
+                left -= n;
+                zs.next_in = m_pInput;
+                zs.avail_in = (uInt)n;
+                m_pVisitor->OnProgress(m_nAt, m_nSize);
+            }
+            zs.next_out = m_pOutput;
+            zs.avail_out = KV_CHECK_BUFFER;
+            result = inflate(&zs, Z_NO_FLUSH);
+            inflated += KV_CHECK_BUFFER - zs.avail_out;
+            // Out of input with the stream unfinished: it is cut short.
+            if (result == Z_BUF_ERROR && zs.avail_in == 0 && left == 0)
+                break;
+        }
+        unsigned long unused = zs.avail_in + left;
+        const char* message = zs.msg;
+        inflateEnd(&zs);
+        if (result == Z_DATA_ERROR || result == Z_NEED_DICT) {
+            char problem[120];
+            snprintf(problem, sizeof(problem), "damaged zlib stream (%s)", message ? message : "data error");
+            return Fail(KvPartEntry, item, start, problem);
+        }
+        if (result == Z_MEM_ERROR)
+            return Fail(KvPartFile, item, start, "there is not enough memory to check it");
+        if (result != Z_STREAM_END)
+            return Fail(KvPartEntry, item, start, "the zlib stream is cut short");
+        if (unused > 0) {
+            char problem[80];
+            snprintf(problem, sizeof(problem), "%lu bytes follow the end of the zlib stream", unused);
+            return Fail(KvPartEntry, item, start, problem);
+        }
+    }
+    m_pVisitor->OnEntry(index, length, inflated, KvLe16(header + 4), KvLe16(header + 6), target);
+    return 1;
+}
+
+int CPackageCheck::Walk()
+{
+    long readme = 0, licence = 0, uninstaller = 0;
+    if (!Record(&readme, &licence, &uninstaller))
+        return 0;
+    long flags[2] = {readme, licence};
+    static const char* const blocks[2] = {"readme text block", "licence text block"};
+    for (int b = 0; b < 2; ++b) {
+        if (flags[b] != 1)
+            continue;
+        unsigned long start = m_nAt;
+        unsigned long n = 0;
+        if (!RawInt(blocks[b], KvPartTextBlock, &n))
+            return 0;
+        if (m_nSize - m_nAt < n)
+            return Fail(KvPartTextBlock, blocks[b], start, "the package ends inside it");
+        if (!Skip(n))
+            return 0;
+        m_pVisitor->OnTextBlock(b, n);
+    }
+    for (int i = 0; i < m_targets.GetSize(); ++i)
+        if (!Entry(i, m_targets[i].GetBuffer(0)))
+            return 0;
+    // The uninstaller item ends the package. A package whose uninstaller is
+    // not installed may leave it out.
+    if (m_nAt < m_nSize || uninstaller == 1) {
+        unsigned long start = m_nAt;
+        unsigned long n = 0;
+        if (!RawInt("uninstaller item", KvPartUninstaller, &n))
+            return 0;
+        if (m_nSize - m_nAt < n)
+            return Fail(KvPartUninstaller, "uninstaller item", start, "the package ends inside it");
+        if (!Skip(n))
+            return 0;
+        m_pVisitor->OnUninstaller(n);
+    }
+    if (m_nAt != m_nSize) {
+        char problem[80];
+        snprintf(problem, sizeof(problem), "%lu bytes follow the last item of the package", m_nSize - m_nAt);
+        return Fail(KvPartEnd, "end of package", m_nAt, problem);
+    }
+    return 1;
+}
+
+int CPackageCheck::Check(const char* path)
+{
+    m_pFile = fopen(path, "rb");
+    if (!m_pFile)
+        return Fail(KvPartFile, path, 0, "the file cannot be opened");
+    m_pInput = new (std::nothrow) unsigned char[KV_CHECK_BUFFER];
+    m_pOutput = new (std::nothrow) unsigned char[KV_CHECK_BUFFER];
+    if (!m_pInput || !m_pOutput)
+        return Fail(KvPartFile, path, 0, "there is not enough memory to check it");
+
+    // Where the package lies: the whole file, or before the start offset
+    // at the end of a program that carries it.
+    unsigned char head[2] = {0, 0};
+    size_t got = fread(head, 1, 2, m_pFile);
+    if (fseek(m_pFile, 0, SEEK_END) != 0)
+        return Fail(KvPartFile, path, 0, "the file cannot be read");
+    long total = ftell(m_pFile);
+    if (total < 0)
+        return Fail(KvPartFile, path, 0, "the file cannot be read");
+    m_nStart = 0;
+    m_nSize = (unsigned long)total;
+    if (got == 2 && ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 0x7F && head[1] == 'E'))) {
+        unsigned char tail[4];
+        if (total < 6 || fseek(m_pFile, total - 4, SEEK_SET) != 0 || fread(tail, 1, 4, m_pFile) != 4)
+            return Fail(KvPartFile, path, 0, "the program carries no package");
+        unsigned long start = KvLe32(tail);
+        if (start < 2 || start > (unsigned long)total - 4)
+            return Fail(KvPartFile, path, (unsigned long)total - 4, "the program carries no package");
+        m_nStart = start;
+        m_nSize = (unsigned long)total - 4 - start;
+    }
+    if (fseek(m_pFile, (long)m_nStart, SEEK_SET) != 0)
+        return Fail(KvPartFile, path, 0, "the file cannot be read");
+    m_pVisitor->OnStart(m_nStart, m_nSize);
+    int sound = Walk();
+    fclose(m_pFile);
+    m_pFile = 0;
+    return sound;
+}
+
+void CPackageCheck::UserMessage(char* text, int size)
+{
+    const char* what;
+    switch (m_part) {
+    case KvPartFile:
+        what = m_problem;
+        break;
+    case KvPartRecord:
+        what = "the description of the product is damaged";
+        break;
+    case KvPartTextBlock:
+        what = "the readme or licence text is damaged";
+        break;
+    case KvPartEntry:
+        what = "the data of a file to install is damaged";
+        break;
+    case KvPartUninstaller:
+        what = "the uninstaller it carries is damaged";
+        break;
+    default:
+        what = "it ends with data that does not belong to it";
+        break;
+    }
+    snprintf(text, size,
+             "This setup cannot install the product: its installation data is damaged or "
+             "incomplete (%s).\n\nNothing has been installed. Please obtain a new copy of the setup.\n\n"
+             "Details: %s at offset %lu: %s.",
+             what, m_item, m_offset, m_problem);
+}

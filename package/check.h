@@ -1,0 +1,104 @@
+// CPackageCheck: reads a whole package, front to back, through a handle of
+// its own and tells whether the setup program can install it: the record
+// within the file with its checksum, every string within its reader's
+// buffer, every count within what is left of the file, the text blocks,
+// every compressed entry inflating to its end with its Adler-32 and nothing
+// after it, and the uninstaller item ending the package. Memory stays the
+// same whatever the package's size.
+//
+// The setup program checks before its wizard shows; kvpack lists a package
+// through the same walk, as a CPackageVisitor.
+#ifndef KV_PACKAGE_CHECK_H
+#define KV_PACKAGE_CHECK_H
+
+#include <stdio.h>
+
+#include "classlib/arrays.h"
+
+// What the walk finds, item by item, for a caller that shows it. Field
+// numbers are those of the project record (1 to 29).
+class CPackageVisitor
+{
+public:
+    virtual ~CPackageVisitor() {}
+    virtual void OnStart(unsigned long, unsigned long) {}  // package offset and length
+    virtual void OnInt(int, long) {}                       // field, value
+    virtual void OnString(int, const char*) {}             // field, text
+    // file record index, kind, replace mode (-1 for none), target
+    virtual void OnFile(long, long, long, const char*) {}
+    // object record index, kind, its strings
+    virtual void OnObject(long, long, char** , int) {}
+    virtual void OnSpare(long, const char*) {}
+    virtual void OnRecordEnd(unsigned long) {}  // the record's length
+    virtual void OnTextBlock(int, unsigned long) {}  // 0 readme, 1 licence; length
+    // entry index, stored length, inflated length, DOS date and time, target
+    virtual void OnEntry(long, unsigned long, unsigned long long, unsigned, unsigned, const char*) {}
+    virtual void OnUninstaller(unsigned long) {}
+    // Bytes checked so far out of the package's length.
+    virtual void OnProgress(unsigned long long, unsigned long long) {}
+};
+
+// The parts of a package, as a problem names them.
+enum KvPackagePart {
+    KvPartNone,
+    KvPartFile,         // the file itself: missing, unreadable, no package
+    KvPartRecord,       // a field of the project record
+    KvPartTextBlock,    // the readme or licence text
+    KvPartEntry,        // a compressed file entry
+    KvPartUninstaller,  // the uninstaller item
+    KvPartEnd           // bytes after the last item
+};
+
+class CPackageCheck
+{
+public:
+    CPackageCheck(CPackageVisitor* visitor = 0);
+    virtual ~CPackageCheck();
+
+    // Checks the package in path: a bare package, or a program with a
+    // package appended. 1 when it is sound; 0 with the problem recorded.
+    int Check(const char* path);
+
+    // The problem: the part, a name for the item within it (for instance
+    // "record field 2 (product name)" or "entry 3 (%MAINDIR%\ZORVA.EXE)"),
+    // its offset in the file, and what is wrong, in words.
+    KvPackagePart GetPart() { return m_part; }
+    const char* GetItem() { return m_item; }
+    unsigned long GetOffset() { return m_offset; }
+    const char* GetProblem() { return m_problem; }
+
+    // The message a setup shows its user for the problem.
+    void UserMessage(char* text, int size);
+
+private:
+    CPackageCheck(const CPackageCheck&);
+    int Fail(KvPackagePart part, const char* item, unsigned long offset, const char* problem);
+    int Read(void* buffer, unsigned long n, const char* item, KvPackagePart part);
+    int Int(int field, long* value);
+    int RawInt(const char* item, KvPackagePart part, unsigned long* value);
+    int String(const char* item, int limit, char* text);
+    int Field(int field, char* text, int limit);
+    int Count(int field, unsigned long each, long* count);
+    int Walk();
+    int Record(long* readme, long* licence, long* uninstaller);
+    int Entry(long index, const char* target);
+    int Skip(unsigned long n);
+
+    CPackageVisitor* m_pVisitor;
+    CPackageVisitor m_quiet;
+    FILE* m_pFile;
+    unsigned long m_nStart;     // file offset of the package
+    unsigned long m_nSize;      // the package's length
+    unsigned long m_nAt;        // bytes of the package read so far
+    unsigned long m_nCrc;
+    unsigned char* m_pInput;    // read buffer of the entries
+    unsigned char* m_pOutput;   // inflate's output, thrown away
+    // The targets of the file records that have an entry, in order.
+    CStringArray m_targets;
+    KvPackagePart m_part;
+    char m_item[600];
+    char m_problem[200];
+    unsigned long m_offset;
+};
+
+#endif

@@ -1,0 +1,63 @@
+# The emulated Windows machine of the native build, for setup_e2e.sh
+# (sourced). Everything the end-to-end test does differently on another
+# machine is one of these functions; the scenario itself is data.
+#   machine_init BIN_DIR WORK       before anything else; starts a new machine
+#   machine_fresh                   a new, empty machine for the next runs
+#   machine_setup_program           the setup program that packages are appended to
+#   machine_kvpack ARGS...          the package builder
+#   machine_run_setup SETUP SCRIPT  runs a setup with a scripted user; its exit code
+#   machine_run_output              what the last run printed on its error stream
+#   machine_pause_total             milliseconds the last run paused (Sleep)
+#   machine_host_path WINPATH       the host file a Windows path stands for
+#   machine_reg_value KEY VALUE     a registry value's data; fails when missing
+#   machine_reg_key KEY             succeeds when the registry key exists
+#   machine_lnk WINPATH             a shell link's fields, one name=value a line
+#   machine_windows_dir             the Windows directory
+#   machine_programs_dir            the user's Start-menu Programs folder
+
+machine_init() {
+  machine_bin=$1
+  machine_work=$2
+  machine_count=0
+  # The setup looks for install.1 in its current folder first: it runs in
+  # a folder of its own that never holds one.
+  mkdir -p "$machine_work/cwd"
+  machine_fresh
+}
+
+machine_fresh() {
+  machine_count=$((machine_count + 1))
+  export KV_PREFIX=$machine_work/machine-$machine_count
+}
+
+machine_setup_program() { echo "$machine_bin/stub"; }
+
+machine_kvpack() { "$machine_bin/kvpack" "$@"; }
+
+machine_run_setup() {
+  (cd "$machine_work/cwd" && KV_SCRIPT=$2 KV_FAST_SLEEP=1 "$1" 2>"$machine_work/run.err" </dev/null)
+}
+
+machine_run_output() { cat "$machine_work/run.err"; }
+
+# Sleep adds to a total that the program prints at its end; a program that
+# never slept prints none.
+machine_pause_total() {
+  local total
+  total=$(sed -n 's/^KV_FAST_SLEEP total \([0-9]*\) ms$/\1/p' "$machine_work/run.err")
+  echo "${total:-0}"
+}
+
+machine_host_path() { "$machine_bin/kvwin" path "$1"; }
+
+machine_reg_value() { "$machine_bin/kvwin" reg query "$1" "$2" 2>/dev/null; }
+
+machine_reg_key() { "$machine_bin/kvwin" reg query "$1" >/dev/null 2>&1; }
+
+machine_lnk() { "$machine_bin/kvwin" lnk "$1"; }
+
+machine_windows_dir() { echo 'C:\WINDOWS'; }
+
+machine_programs_dir() {
+  machine_reg_value 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' Programs
+}

@@ -1,0 +1,317 @@
+#!/usr/bin/env bash
+# The setup program end to end: packs the test product (product/) into
+# self-extracting setups, runs them with a scripted user on a Windows
+# machine and checks what each run left behind. The runs are data
+# (runs/*.run); what differs from one machine to another is in the sourced
+# MACHINE_FILE (machine-native.sh).
+#   setup_e2e.sh MACHINE_FILE BIN_DIR SOURCE_DIR [RUN_FILE...]
+#
+# A run file holds one line per item, VERB then fields separated by "|":
+#   project FILE.toml            the project of product/ to install
+#   machine same                 the machine of the run before (else a new one)
+#   destination WINPATH          what the user types as the destination: {MAIN}
+#   let NAME | VALUE             another placeholder, {NAME}
+#   include FILE                 the lines of another file (beside this one)
+#   prepare WINPATH | TEXT | LOCALTIME   a file put in place before the run
+#   user SCRIPTLINE              a line of the scripted user (placeholders in
+#                                it are written with C escapes)
+#   exit CODE                    the setup's exit code
+#   pause MS                     the milliseconds the setup paused
+#   file WINPATH | CONTENT | LOCALTIME   a file: CONTENT a product file or
+#                                =TEXT; LOCALTIME its modification time
+#                                to the second, or -
+#   folder WINPATH / absent WINPATH      a folder that exists / nothing there
+#   reg KEY | VALUE | DATA       a registry value; nokey KEY: no such key
+#   lnk WINPATH | NAME=VALUE...  a shell link: all its fields, in order
+#   ini WINPATH | CHOICE=VALUE... a settings file as zorva_ini.py builds it
+#   log LINE                     the next line of {MAIN}\install.log (CR LF)
+#   only WINPATH                 nothing in the folder but what the file,
+#                                folder, ini and log lines of the run name
+# {WINDIR} and {PROGRAMS} stand for the machine's Windows directory and
+# Start-menu Programs folder. Checks run in order; log and only last.
+set -u
+machine_file=$1
+bin=$2
+src=$3
+shift 3
+here=$src/tests/e2e
+# Local time 5:30 east of UTC, without summer time: a time taken as UTC, or
+# an offset counted in whole hours, shows.
+export TZ=KVT-5:30
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/e2e/machine-native.sh
+source "$machine_file"
+machine_init "$bin" "$work"
+
+# The oracle's interpreter itself: a version manager's wrapper costs more
+# than the script.
+python=$(python3 -c 'import sys; print(sys.executable)')
+
+failures=0
+run=""
+pass() { echo "ok: $run: $1"; }
+fail() { echo "FAILED: $run: $1"; failures=$((failures + 1)); }
+
+trim() {  # TEXT: REPLY is TEXT without white space around it
+  REPLY=$1
+  REPLY=${REPLY#"${REPLY%%[![:space:]]*}"}
+  REPLY=${REPLY%"${REPLY##*[![:space:]]}"}
+}
+
+# Splits a line's fields at "|" into F (trimmed).
+split_fields() {
+  local s=$1
+  F=()
+  while [[ $s == *"|"* ]]; do
+    trim "${s%%|*}"
+    F+=("$REPLY")
+    s=${s#*|}
+  done
+  trim "$s"
+  F+=("$REPLY")
+}
+
+# The product, with the file times the package is to store.
+cp -r "$here/product" "$work/product"
+while IFS= read -r line; do
+  case $line in '#'* | '') continue ;; esac
+  split_fields "$line"
+  touch -d "${F[1]}" "$work/product/${F[0]}"
+done <"$here/product/file-times"
+
+declare -A setups
+setup_for() {  # the self-extracting setup of a project, built once
+  local project=$1
+  if [ -z "${setups[$project]:-}" ]; then
+    local out=$work/setups/${project%.toml}/setup.exe
+    mkdir -p "$(dirname "$out")"
+    machine_kvpack build "$work/product/$project" --setup "$(machine_setup_program)" -o "$out" \
+      --uninstaller "$work/product/uninstaller.img" >/dev/null || return 1
+    setups[$project]=$out
+  fi
+  echo "${setups[$project]}"
+}
+
+# Placeholders: V maps names to values.
+declare -A V
+expand() {
+  local s=$1 name
+  for name in "${!V[@]}"; do s=${s//"{$name}"/"${V[$name]}"}; done
+  printf '%s' "$s"
+}
+expand_quoted() {  # for a script line: values with C escapes
+  local s=$1 name value
+  for name in "${!V[@]}"; do
+    value=${V[$name]//\\/\\\\}
+    value=${value//\"/\\\"}
+    s=${s//"{$name}"/"$value"}
+  done
+  printf '%s' "$s"
+}
+
+# The lines of a run file, includes followed.
+LINES=()
+load() {
+  local file=$1 line
+  while IFS= read -r line || [ -n "$line" ]; do
+    trim "$line"
+    line=$REPLY
+    case $line in '#'* | '') continue ;; esac
+    if [ "${line%% *}" = include ]; then
+      trim "${line#include}"
+      load "$(dirname "$file")/$REPLY"
+    else
+      LINES+=("$line")
+    fi
+  done <"$file"
+}
+
+local_time() { date -r "$1" '+%Y-%m-%d %H:%M:%S'; }
+
+declare -A named  # host paths the run's checks name
+
+check_file() {  # WINPATH CONTENT LOCALTIME
+  local host what=$1
+  host=$(machine_host_path "$1")
+  named[$host]=1
+  if [ ! -f "$host" ]; then
+    fail "file $what: missing"
+    return
+  fi
+  local expected=$work/expected
+  if [ "${2:0:1}" = "=" ]; then printf '%s' "${2:1}" >"$expected"; else cp "$work/product/$2" "$expected"; fi
+  if cmp -s "$host" "$expected"; then pass "file $what: content"; else fail "file $what: content differs from $2"; fi
+  if [ "$3" != "-" ]; then
+    local seen
+    seen=$(local_time "$host")
+    if [ "$seen" = "$3" ]; then pass "file $what: time $3"; else fail "file $what: time $seen, not $3"; fi
+  fi
+}
+
+check_lnk() {  # WINPATH FIELD...
+  local host what=$1 seen
+  host=$(machine_host_path "$1")
+  named[$host]=1
+  shift
+  local expected
+  expected=$(printf '%s\n' "$@")
+  if ! seen=$(machine_lnk "$what"); then
+    fail "link $what: not readable"
+  elif [ "$seen" = "$expected" ]; then
+    pass "link $what"
+  else
+    fail "link $what: $(tr '\n' ';' <<<"$seen") instead of $(tr '\n' ';' <<<"$expected")"
+  fi
+}
+
+check_ini() {  # WINPATH CHOICE...
+  local host what=$1
+  host=$(machine_host_path "$1")
+  named[$host]=1
+  shift
+  if ! "$python" "$here/zorva_ini.py" "$@" >"$work/expected.ini"; then
+    fail "settings $what: bad choices $*"
+  elif [ ! -f "$host" ]; then
+    fail "settings $what: missing"
+  elif cmp -s "$host" "$work/expected.ini"; then
+    pass "settings $what ($*)"
+  else
+    fail "settings $what ($*): $(cmp "$host" "$work/expected.ini" 2>&1 | head -1)"
+  fi
+}
+
+check_only() {  # WINPATH: nothing there that no check named
+  local root what=$1 p q stray=""
+  root=$(machine_host_path "$1")
+  if [ ! -d "$root" ]; then
+    fail "folder $what: missing"
+    return
+  fi
+  declare -A allowed=()
+  for p in "${!named[@]}"; do
+    q=$p
+    while [ "${#q}" -gt "${#root}" ]; do
+      allowed[$q]=1
+      q=${q%/*}
+    done
+  done
+  while IFS= read -r p; do
+    [ -n "${allowed[$p]:-}" ] || stray="$stray ${p#"$root"/}"
+  done < <(find "$root" -mindepth 1)
+  if [ -z "$stray" ]; then pass "only the named items in $what"; else fail "more in $what:$stray"; fi
+}
+
+do_run() {  # RUN_FILE
+  run=$(basename "$1" .run)
+  LINES=()
+  load "$1"
+  named=()
+  V=()
+  local line verb rest project="" fresh=1 log=() only=() prepares=() checks=() script=$work/$run.script
+  : >"$script"
+  for line in "${LINES[@]}"; do
+    verb=${line%% *}
+    trim "${line#"$verb"}"
+    rest=$REPLY
+    case $verb in
+      project) project=$rest ;;
+      machine) [ "$rest" = same ] && fresh=0 ;;
+      destination) V[MAIN]=$rest ;;
+      let) split_fields "$rest"; V[${F[0]}]=${F[1]} ;;
+      prepare) prepares+=("$rest") ;;
+      user) ;;
+      log) log+=("$rest") ;;
+      only) only+=("$rest") ;;
+      *) checks+=("$line") ;;
+    esac
+  done
+  [ $fresh = 1 ] && machine_fresh
+  V[WINDIR]=$(machine_windows_dir)
+  V[PROGRAMS]=$(machine_programs_dir)
+  for line in "${LINES[@]}"; do
+    [ "${line%% *}" = user ] && printf '%s\n' "$(expand_quoted "${line#user }")" >>"$script"
+  done
+
+  local setup
+  if ! setup=$(setup_for "$project"); then
+    fail "packing $project"
+    return
+  fi
+  local host
+  for line in "${prepares[@]}"; do
+    split_fields "$(expand "$line")"
+    host=$(machine_host_path "${F[0]}")
+    mkdir -p "$(dirname "$host")"
+    printf '%s' "${F[1]}" >"$host"
+    touch -d "${F[2]}" "$host"
+  done
+
+  machine_run_setup "$setup" "$script"
+  local code=$?
+
+  for line in "${checks[@]}"; do
+    verb=${line%% *}
+    split_fields "$(expand "${line#"$verb" }")"
+    case $verb in
+      exit)
+        if [ "$code" = "${F[0]}" ]; then
+          pass "exit code $code"
+        else
+          fail "exit code $code, not ${F[0]}: $(machine_run_output | tr '\n' ' ')"
+        fi ;;
+      pause)
+        local total
+        total=$(machine_pause_total)
+        if [ "$total" = "${F[0]}" ]; then pass "paused $total ms"; else fail "paused $total ms, not ${F[0]}"; fi ;;
+      file) check_file "${F[0]}" "${F[1]}" "${F[2]}" ;;
+      folder)
+        host=$(machine_host_path "${F[0]}")
+        named[$host]=1
+        if [ -d "$host" ]; then pass "folder ${F[0]}"; else fail "folder ${F[0]}: missing"; fi ;;
+      absent)
+        host=$(machine_host_path "${F[0]}")
+        if [ ! -e "$host" ]; then pass "nothing at ${F[0]}"; else fail "${F[0]} exists"; fi ;;
+      reg)
+        local data
+        if ! data=$(machine_reg_value "${F[0]}" "${F[1]}"); then
+          fail "registry ${F[1]}: missing"
+        elif [ "$data" = "${F[2]}" ]; then
+          pass "registry ${F[1]} = ${F[2]}"
+        else
+          fail "registry ${F[1]} = $data, not ${F[2]}"
+        fi ;;
+      nokey)
+        if machine_reg_key "${F[0]}"; then fail "registry key ${F[0]} exists"; else pass "no registry key ${F[0]}"; fi ;;
+      lnk) check_lnk "${F[@]}" ;;
+      ini) check_ini "${F[@]}" ;;
+      *) fail "unknown line: $line" ;;
+    esac
+  done
+
+  if [ ${#log[@]} -gt 0 ]; then
+    local file=${V[MAIN]}\\install.log expected=""
+    host=$(machine_host_path "$file")
+    named[$host]=1
+    for line in "${log[@]}"; do expected+="$(expand "$line")"$'\r\n'; done
+    printf '%s' "$expected" >"$work/expected.log"
+    if [ ! -f "$host" ]; then
+      fail "log $file: missing"
+    elif cmp -s "$host" "$work/expected.log"; then
+      pass "log $file: ${#log[@]} lines"
+    else
+      fail "log $file differs:"
+      diff <(tr -d '\r' <"$work/expected.log") <(tr -d '\r' <"$host") | sed 's/^/    /'
+      cmp -s <(tr -d '\r' <"$work/expected.log") <(tr -d '\r' <"$host") && echo "    (line ends)"
+    fi
+  fi
+  for line in "${only[@]}"; do check_only "$(expand "$line")"; done
+}
+
+if [ $# -eq 0 ]; then
+  set -- "$here"/runs/*.run
+fi
+for file in "$@"; do do_run "$file"; done
+echo "$failures failed"
+[ $failures -eq 0 ]

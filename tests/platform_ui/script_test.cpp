@@ -96,7 +96,7 @@ TEST(ScriptTest, EveryVerbActsAsAUserWould) {
     "uncheck 239\n"
     "click 239\n"
     "click 2\n"
-    "answer NO \"Do you want to abort this installation ?\"\n"
+    "answer NO \"Do you want to abort this installation ?\" \"Install\"\n"
     "key TAB\n"
     "key ENTER\n");
   EXPECT_EXIT(RunDemo(script, AllVerbsDone), ::testing::ExitedWithCode(0), "");
@@ -118,6 +118,8 @@ TEST(ScriptTest, FailedLinesEndWithExitCodeThreeAndSayWhatWasFound) {
     {"answer YES\n", "KV_SCRIPT line 1: a message box to answer YES / no message box"},
     {"# comment\nclick 2\nanswer YES \"Other\"\n",
      "KV_SCRIPT line 3: a message box \"Other\" / message box \"Do you want to abort this installation \\?\""},
+    {"click 2\nanswer YES \"Do you want to abort this installation ?\" \"Setup\"\n",
+     "KV_SCRIPT line 2: a message box captioned \"Setup\" / message box captioned \"Install\""},
     {"jump 1\n", "KV_SCRIPT line 1: a script line"},
   };
   for (const Case& c : cases) {

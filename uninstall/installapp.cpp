@@ -1,0 +1,43 @@
+// The uninstaller program: one application object whose Run does all the
+// work, with two message boxes and the progress dialog.
+#include <windows.h>
+
+#include "setup/installapp.h"
+
+#include <new>
+
+#include "engine.h"
+#include "progress/progressmonitor.h"
+#include "resources/resource_ids.h"
+
+static CInstallApp s_app;
+
+void CInstallApp::Run()
+{
+    CUninstallEngine engine;
+    engine.SetLogPath(m_lpCmdLine);
+    engine.ReadTitle();
+    if (::MessageBoxA(0, "Are you sure you want to remove this application and all its components?",
+                      engine.m_strTitle.GetBuffer(0), MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return;
+
+    // Without its dialog nothing is undone, and the log stays for another
+    // attempt; the closing message is shown all the same.
+    CProgressDlg* progress = new (std::nothrow) CProgressDlg(0);
+    if (progress && progress->Create(IDD_UNINSTALL_PROGRESS, 0) == 1) {
+        progress->ShowWindow(SW_SHOW);
+        engine.ReadLines();
+        engine.DeleteLog();
+        CProgressMonitor monitor(progress, IDC_UNINSTALL_ACTION, IDC_UNINSTALL_ITEM);
+        engine.Undo(&monitor);
+        progress->ShowWindow(SW_HIDE);
+    }
+    ::MessageBoxA(0, "Uninstall successfull!", "Kelvane", MB_ICONWARNING);
+    if (progress) {
+        // The window goes before its object, so no message reaches an object
+        // that is gone.
+        if (progress->m_hWnd)
+            progress->DestroyWindow();
+        delete progress;
+    }
+}

@@ -1,6 +1,7 @@
-// kvbench: the payload and the extraction side of the package benchmark.
-//   kvbench generate DIR MB       writes a product of about MB megabytes and
-//                                 its project.toml into DIR
+// kvbench: the payloads and the setup program's parts of the benchmark.
+//   kvbench generate NAME DIR     writes the payload NAME (mixed, single,
+//                                 small) and its project.toml into DIR
+//   kvbench check PACKAGE         the package check alone, timed
 //   kvbench extract PACKAGE DEST  loads the package's record and extracts
 //                                 every file entry below DEST, timed
 #include <windows.h>
@@ -12,68 +13,54 @@
 #include <chrono>
 #include <string>
 
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "package/check.h"
+#include "payload.h"
 #include "setup/engine.h"
 
 namespace {
 
-// Half of the payload is noise (as compressed media are), half is text-like
-// and compresses well, in files from 4 KB to 16 MB.
-void WritePayloadFile(const std::string& path, size_t size, unsigned seed, bool noise)
+int Generate(const char* name, const char* dir)
 {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) {
-        fprintf(stderr, "kvbench: cannot write %s\n", path.c_str());
-        exit(1);
+    std::vector<PayloadFile> files = PlanPayload(name);
+    if (files.empty()) {
+        fprintf(stderr, "kvbench: no payload named %s\n", name);
+        return 2;
     }
-    static const char* words[] = {"zorva ", "cache ", "proxy ", "mail ", "news ", "relay ",
-                                  "server ", "request\r\n", "0123 ", "dns "};
-    std::string block;
-    block.reserve(65536);
-    size_t left = size;
-    while (left > 0) {
-        block.clear();
-        while (block.size() < 65536) {
-            seed = seed * 1103515245u + 12345u;
-            if (noise) {
-                block += (char)(seed >> 16);
-                block += (char)(seed >> 24);
-            } else {
-                block += words[(seed >> 16) % 10];
-            }
-        }
-        size_t n = left < block.size() ? left : block.size();
-        fwrite(block.data(), 1, n, f);
-        left -= n;
-    }
-    fclose(f);
-}
-
-int Generate(const char* dir, long megabytes)
-{
     std::string root = dir;
-    CreateDirectoryA(root.c_str(), 0);
-    CreateDirectoryA((root + "/payload").c_str(), 0);
-    unsigned long long total = 0, goal = (unsigned long long)megabytes << 20;
-    static const size_t sizes[] = {4096, 65536, 1 << 20, 3 << 20, 16 << 20, 300000};
-    for (int i = 0; total < goal; ++i) {
-        size_t size = sizes[i % 6];
-        if (total + size > goal)
-            size = (size_t)(goal - total);
-        char name[64];
-        snprintf(name, sizeof(name), "/payload/f%04d.%s", i, i % 4 >= 2 ? "dat" : "txt");
-        WritePayloadFile(root + name, size, (unsigned)i * 7919u + 1, i % 4 >= 2);
-        total += size;
+    mkdir(root.c_str(), 0755);
+    if (!WritePayload(files, root + "/payload")) {
+        fprintf(stderr, "kvbench: cannot write the payload below %s\n", dir);
+        return 1;
     }
     FILE* f = fopen((root + "/project.toml").c_str(), "wb");
     if (!f)
         return 1;
-    fputs("[product]\nname = \"Bench\"\nversion = \"1\"\n\n"
-          "[install]\nmaindir = \"%PROGRAM%\\\\Bench\"\nuninstaller = false\n\n"
-          "[[entry]]\nkind = \"tree\"\nsource = \"payload\"\ntarget = \"%MAINDIR%\"\n",
-          f);
+    fprintf(f, "[product]\nname = \"Bench %s\"\nversion = \"1\"\n\n"
+               "[install]\nmaindir = \"%%PROGRAM%%\\\\Bench %s\"\nuninstaller = true\n\n"
+               "[[entry]]\nkind = \"tree\"\nsource = \"payload\"\ntarget = \"%%MAINDIR%%\"\n",
+            name, name);
     fclose(f);
-    printf("kvbench: %llu MB of payload in %s\n", total >> 20, dir);
+    unsigned long long total = 0;
+    for (const PayloadFile& file : files)
+        total += file.size;
+    printf("kvbench: %s: %zu files, %llu bytes in %s/payload\n", name, files.size(), total, dir);
     return 0;
+}
+
+// The setup program's package check alone, timed.
+int Check(const char* package)
+{
+    auto start = std::chrono::steady_clock::now();
+    CPackageCheck check;
+    int sound = check.Check(package);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    printf("check: %.3f s%s\n", seconds, sound ? "" : " (DAMAGED)");
+    return sound ? 0 : 1;
 }
 
 struct BenchEngine : CInstallEngine {
@@ -128,9 +115,12 @@ int Extract(const char* package, const char* dest)
 int main(int argc, char** argv)
 {
     if (argc == 4 && !strcmp(argv[1], "generate"))
-        return Generate(argv[2], atol(argv[3]));
+        return Generate(argv[2], argv[3]);
+    if (argc == 3 && !strcmp(argv[1], "check"))
+        return Check(argv[2]);
     if (argc == 4 && !strcmp(argv[1], "extract"))
         return Extract(argv[2], argv[3]);
-    fprintf(stderr, "usage: kvbench generate DIR MB | kvbench extract PACKAGE DEST\n");
+    fprintf(stderr, "usage: kvbench generate mixed|single|small DIR | kvbench check PACKAGE |\n"
+                    "       kvbench extract PACKAGE DEST\n");
     return 2;
 }

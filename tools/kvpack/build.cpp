@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "compressor.h"
 #include "package/crc.h"
 
 namespace fs = std::filesystem;
@@ -71,41 +72,53 @@ std::string WithCrLf(const std::string& text)
     return out;
 }
 
-// One complete zlib stream of the whole file.
-std::string CompressFile(const std::string& path, int level)
+// One piece of work: a whole file of at most kPiece bytes, or one piece of
+// a larger file.
+struct Item {
+    size_t file;        // index into the files to pack
+    size_t piece;       // 0, 1, ... within the file
+    size_t pieces;      // pieces of the file; 1: the item is the whole file
+    unsigned long long offset;
+    size_t length;
+};
+
+// What a worker made of an item.
+struct Result {
+    std::string data;
+    unsigned long adler = 1;  // of the piece's source bytes
+};
+
+// Reads length bytes at offset of path into buffer (after up to kWindow
+// bytes before them, which go in front); the count of bytes in front.
+size_t ReadPiece(const std::string& path, unsigned long long offset, size_t length,
+                 std::vector<unsigned char>& buffer)
 {
-    std::ifstream in(fs::u8path(path), std::ios::binary);
+    size_t history = offset < kWindow ? (size_t)offset : kWindow;
+    buffer.resize(history + length);
+    FILE* in = fopen(path.c_str(), "rb");
     if (!in)
         throw std::runtime_error("cannot read " + path);
-    z_stream zs;
-    memset(&zs, 0, sizeof(zs));
-    if (deflateInit(&zs, level) != Z_OK)
-        throw std::runtime_error("zlib cannot start compressing");
-    std::string out;
-    std::vector<char> input(256 * 1024);
-    std::vector<unsigned char> output(256 * 1024);
-    int flush = Z_NO_FLUSH;
-    do {
-        in.read(input.data(), (std::streamsize)input.size());
-        std::streamsize got = in.gcount();
-        if (in.bad()) {
-            deflateEnd(&zs);
-            throw std::runtime_error("cannot read " + path);
-        }
-        flush = in.eof() ? Z_FINISH : Z_NO_FLUSH;
-        zs.next_in = (Bytef*)input.data();
-        zs.avail_in = (uInt)got;
-        do {
-            zs.next_out = output.data();
-            zs.avail_out = (uInt)output.size();
-            deflate(&zs, flush);
-            out.append((const char*)output.data(), output.size() - zs.avail_out);
-        } while (zs.avail_out == 0);
-    } while (flush != Z_FINISH);
-    deflateEnd(&zs);
-    if (out.size() > 0xFFFFFFFFUL)
-        throw std::runtime_error(path + " is too large for a package entry");
-    return out;
+    bool ok = fseeko(in, (off_t)(offset - history), SEEK_SET) == 0 &&
+              fread(buffer.data(), 1, buffer.size(), in) == buffer.size();
+    // A file that grew since it was measured would not match its pieces.
+    ok = ok && (length == kPiece || fgetc(in) == EOF);
+    fclose(in);
+    if (!ok)
+        throw std::runtime_error("cannot read " + path + " (did it change while it was packed?)");
+    return history;
+}
+
+void Compress(Compressor& c, const std::string& path, const Item& item, std::vector<unsigned char>& buffer,
+              Result& result)
+{
+    size_t history = ReadPiece(path, item.offset, item.length, buffer);
+    const unsigned char* data = buffer.data() + history;
+    if (item.pieces == 1) {
+        c.Whole(data, item.length, result.data);
+        return;
+    }
+    c.Piece(buffer.data(), history, data, item.length, item.piece + 1 == item.pieces, result.data);
+    result.adler = adler32(1, data, (uInt)item.length);
 }
 
 void Put(FILE* out, const void* data, size_t n, const std::string& name)
@@ -193,21 +206,36 @@ void BuildPackage(const Project& p, const BuildOptions& o)
     std::vector<char> outBuffer(1 << 20);
     setvbuf(out, outBuffer.data(), _IOFBF, outBuffer.size());
 
-    // Files of the list, compressed ahead of the one being written by the
-    // workers as far as a budget of source bytes allows, so memory stays
-    // bounded while a large file does not hold up the small ones after it.
+    // The pieces of the files of the list, compressed ahead of the one
+    // being written by the workers as far as a budget of source bytes
+    // allows, so memory stays bounded while a large file does not hold up
+    // the small ones after it.
     std::vector<size_t> files;
-    std::vector<unsigned long long> before(1, 0);  // source bytes before file i
-    for (size_t i = 0; i < p.entries.size(); ++i)
-        if (p.entries[i].kind == 1) {
-            files.push_back(i);
-            std::error_code sizeError;
-            unsigned long long size = fs::file_size(fs::u8path(p.entries[i].source), sizeError);
-            before.push_back(before.back() + (sizeError ? 0 : size));
+    std::vector<Item> items;
+    std::vector<unsigned long long> before(1, 0);  // source bytes before item i
+    for (size_t i = 0; i < p.entries.size(); ++i) {
+        if (p.entries[i].kind != 1)
+            continue;
+        std::error_code sizeError;
+        unsigned long long size = fs::file_size(fs::u8path(p.entries[i].source), sizeError);
+        if (sizeError)
+            throw std::runtime_error("cannot read " + p.entries[i].source);
+        size_t pieces = size <= kPiece ? 1 : (size_t)((size + kPiece - 1) / kPiece);
+        for (size_t k = 0; k < pieces; ++k) {
+            Item item;
+            item.file = files.size();
+            item.piece = k;
+            item.pieces = pieces;
+            item.offset = (unsigned long long)k * kPiece;
+            item.length = (size_t)(k + 1 < pieces ? kPiece : size - item.offset);
+            items.push_back(item);
+            before.push_back(before.back() + item.length);
         }
+        files.push_back(i);
+    }
     const unsigned long long budget = 256ull << 20;
-    std::vector<std::string> streams(files.size());
-    std::vector<char> ready(files.size(), 0);
+    std::vector<Result> results(items.size());
+    std::vector<char> ready(items.size(), 0);
     std::string failure;
     std::mutex lock;
     std::condition_variable changed;
@@ -220,19 +248,25 @@ void BuildPackage(const Project& p, const BuildOptions& o)
     };
 
     auto work = [&]() {
+        std::unique_ptr<Compressor> compressor;
+        std::vector<unsigned char> buffer;
         for (;;) {
             size_t i;
             {
                 std::unique_lock<std::mutex> guard(lock);
-                changed.wait(guard, [&] { return stop || next >= files.size() || mayStart(next); });
-                if (stop || next >= files.size())
+                changed.wait(guard, [&] { return stop || next >= items.size() || mayStart(next); });
+                if (stop || next >= items.size())
                     return;
                 i = next++;
             }
-            std::string stream;
+            Result result;
             std::string error;
             try {
-                stream = CompressFile(p.entries[files[i]].source, o.level);
+                if (!compressor)
+                    compressor = o.zlib ? MakeZlibCompressor(o.level) : MakeLibdeflateCompressor(o.level);
+                if (!compressor)
+                    throw std::runtime_error("libdeflate cannot start compressing");
+                Compress(*compressor, p.entries[files[items[i].file]].source, items[i], buffer, result);
             } catch (const std::exception& e) {
                 error = e.what();
             }
@@ -241,7 +275,7 @@ void BuildPackage(const Project& p, const BuildOptions& o)
                 failure = error;
                 stop = true;
             }
-            streams[i].swap(stream);
+            results[i] = std::move(result);
             ready[i] = 1;
             changed.notify_all();
         }
@@ -273,28 +307,63 @@ void BuildPackage(const Project& p, const BuildOptions& o)
             PutInt(out, (unsigned long)text.size(), temp);
             Put(out, text.data(), text.size(), temp);
         }
-        for (size_t i = 0; i < files.size(); ++i) {
-            std::string stream;
+        off_t lengthAt = 0;           // where the entry's length goes
+        unsigned long long stored = 0;  // bytes of the entry's stream so far
+        unsigned long adler = 1;
+        for (size_t i = 0; i < items.size(); ++i) {
+            Result result;
             {
                 std::unique_lock<std::mutex> guard(lock);
                 changed.wait(guard, [&] { return ready[i] || stop; });
                 if (!ready[i])
                     throw std::runtime_error(failure);
-                stream.swap(streams[i]);
+                result = std::move(results[i]);
                 ++written;
                 changed.notify_all();
             }
-            const Entry& e = p.entries[files[i]];
-            PutInt(out, (unsigned long)stream.size(), temp);
-            unsigned char when[4] = {(unsigned char)(e.date & 0xFF), (unsigned char)(e.date >> 8),
-                                     (unsigned char)(e.time & 0xFF), (unsigned char)(e.time >> 8)};
-            Put(out, when, 4, temp);
-            Put(out, stream.data(), stream.size(), temp);
-            bytesOut += stream.size();
+            const Item& item = items[i];
+            const Entry& e = p.entries[files[item.file]];
+            if (item.piece == 0) {
+                // A stream of pieces gets its length once its last piece is
+                // written.
+                lengthAt = ftello(out);
+                PutInt(out, item.pieces == 1 ? (unsigned long)result.data.size() : 0, temp);
+                unsigned char when[4] = {(unsigned char)(e.date & 0xFF), (unsigned char)(e.date >> 8),
+                                         (unsigned char)(e.time & 0xFF), (unsigned char)(e.time >> 8)};
+                Put(out, when, 4, temp);
+                stored = 0;
+                adler = 1;
+                if (item.pieces > 1) {
+                    unsigned char header[2];
+                    ZlibHeader(o.level, header);
+                    Put(out, header, 2, temp);
+                    stored = 2;
+                }
+            }
+            Put(out, result.data.data(), result.data.size(), temp);
+            stored += result.data.size();
+            bytesOut += result.data.size();
+            if (item.pieces > 1) {
+                adler = adler32_combine(adler, result.adler, (z_off_t)item.length);
+                if (item.piece + 1 == item.pieces) {
+                    unsigned char trailer[4] = {(unsigned char)(adler >> 24), (unsigned char)(adler >> 16),
+                                                (unsigned char)(adler >> 8), (unsigned char)adler};
+                    Put(out, trailer, 4, temp);
+                    stored += 4;
+                    if (stored > 0xFFFFFFFFULL)
+                        throw std::runtime_error(e.source + " is too large for a package entry");
+                    off_t end = ftello(out);
+                    if (fseeko(out, lengthAt, SEEK_SET) != 0)
+                        throw std::runtime_error("cannot write " + temp);
+                    PutInt(out, (unsigned long)stored, temp);
+                    if (fseeko(out, end, SEEK_SET) != 0)
+                        throw std::runtime_error("cannot write " + temp);
+                }
+            }
             auto now = std::chrono::steady_clock::now();
             if (o.progress && now - started > std::chrono::seconds(1) &&
                 now - shown > std::chrono::milliseconds(200)) {
-                fprintf(stderr, "\rkvpack: %zu/%zu files, %.1f MB written ", i + 1, files.size(),
+                fprintf(stderr, "\rkvpack: %zu/%zu files, %.1f MB written ", item.file + 1, files.size(),
                         bytesOut / 1048576.0);
                 shown = now;
                 progressShown = true;

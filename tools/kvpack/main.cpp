@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "compressor.h"
 #include "package.h"
 #include "project.h"
 
@@ -27,6 +28,8 @@ static const char s_usage[] =
     "                      unkv2.exe beside the --setup program, else beside\n"
     "                      kvpack)\n"
     "  --level N           zlib level 0-9 (default 9)\n"
+    "  --zlib              compress with zlib rather than libdeflate (the same\n"
+    "                      format; libdeflate is faster and smaller)\n"
     "  --jobs N            compression threads (default: the number of cores);\n"
     "                      the output is the same for every N\n"
     "  --keep-line-ends    store readme and licence texts as they are (default:\n"
@@ -98,6 +101,7 @@ int main(int argc, char** argv)
         kvpack::BuildOptions options;
         unsigned cores = std::thread::hardware_concurrency();
         options.jobs = cores > 0 ? (int)cores : 1;
+        options.zlib = !kvpack::HaveLibdeflate();
         std::string projectFile;
         for (int i = 2; i < argc; ++i) {
             std::string a = argv[i];
@@ -114,7 +118,9 @@ int main(int argc, char** argv)
             } else if (a == "--jobs" && more) {
                 if (!Number(argv[++i], 1, 256, &options.jobs))
                     return Usage("--jobs takes a number from 1 to 256");
-            } else if (a == "--keep-line-ends")
+            } else if (a == "--zlib")
+                options.zlib = true;
+            else if (a == "--keep-line-ends")
                 options.keepLineEnds = true;
             else if (!a.empty() && a[0] == '-')
                 return Usage(("unknown option or missing value: " + a).c_str());

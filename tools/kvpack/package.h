@@ -13,6 +13,7 @@ struct BuildOptions {
     std::string setupStub;     // empty: a bare package
     std::string uninstaller;   // image to store; empty: none found
     int level = 9;
+    bool zlib = false;         // compress with zlib, not libdeflate
     int jobs = 1;
     bool keepLineEnds = false;
     bool progress = false;     // a progress line on the terminal

@@ -1,0 +1,243 @@
+// The benchmark's payloads: products made of text-like, code-like and
+// media-like (incompressible) data, generated from fixed seeds so that every
+// run packs and installs the same bytes.
+#include "payload.h"
+
+#include <errno.h>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// xorshift64*: fast, and good enough that media-like data does not compress.
+struct Random
+{
+    unsigned long long state;
+    explicit Random(unsigned long long seed) : state(seed * 0x9E3779B97F4A7C15ULL + 1) {}
+    unsigned long long Next()
+    {
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return state * 0x2545F4914F6CDD1DULL;
+    }
+    unsigned Below(unsigned n) { return (unsigned)((Next() >> 32) % n); }
+};
+
+// A vocabulary of made-up words, drawn with a skew towards the first ones
+// (as words of a language are), so text compresses about as well as prose
+// or source code does (about 3:1).
+const std::vector<std::string>& Words()
+{
+    static std::vector<std::string> words;
+    if (words.empty()) {
+        static const char* const syllables[] = {"ka", "ve", "lo", "ri", "zan", "mor", "tel", "si",
+                                                "qua", "de", "nu", "pro", "xy", "bel", "ost", "ar",
+                                                "in", "cet", "ul", "fo", "gra", "hi", "um", "spe"};
+        Random r(7);
+        for (int i = 0; i < 4096; ++i) {
+            std::string w;
+            for (unsigned n = 1 + r.Below(4); n > 0; --n)
+                w += syllables[r.Below(24)];
+            words.push_back(w);
+        }
+    }
+    return words;
+}
+
+void Text(Random& r, std::string& out, size_t size)
+{
+    const std::vector<std::string>& words = Words();
+    size_t line = 0;
+    while (out.size() < size) {
+        unsigned a = r.Below(64), b = r.Below(64);
+        const std::string& w = words[a * b];
+        out += w;
+        line += w.size() + 1;
+        unsigned x = r.Below(40);
+        if (x == 0)
+            out += ", ";
+        else if (x == 1)
+            out += ". ";
+        else if (x == 2) {
+            char number[16];
+            snprintf(number, sizeof(number), " %u ", r.Below(100000));
+            out += number;
+        } else
+            out += ' ';
+        if (line > 60 + r.Below(20)) {
+            out += "\r\n";
+            line = 0;
+        }
+    }
+    out.resize(size);
+}
+
+// Code-like bytes: functions strung together from a few thousand instruction
+// sequences, with immediates and addresses between them.
+void Code(Random& r, std::string& out, size_t size)
+{
+    static std::vector<std::string> snippets;
+    if (snippets.empty()) {
+        Random s(11);
+        for (int i = 0; i < 4096; ++i) {
+            std::string snippet;
+            for (unsigned n = 4 + s.Below(20); n > 0; --n)
+                snippet += (char)(s.Below(4) == 0 ? 0 : s.Below(256));
+            snippets.push_back(snippet);
+        }
+    }
+    unsigned addresses[64];
+    for (unsigned& a : addresses)
+        a = (unsigned)r.Next() & 0x00FFFFF0u;
+    while (out.size() < size) {
+        unsigned a = r.Below(64), b = r.Below(64);
+        out += snippets[a * b];
+        unsigned kind = r.Below(6);
+        if (kind < 3) {
+            unsigned value = kind == 0 ? (unsigned)r.Next() : kind == 1 ? r.Below(256) : addresses[r.Below(64)];
+            char bytes[4] = {(char)value, (char)(value >> 8), (char)(value >> 16), (char)(value >> 24)};
+            out.append(bytes, 4);
+        }
+    }
+    out.resize(size);
+}
+
+void Media(Random& r, std::string& out, size_t size)
+{
+    out.resize(size);
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        unsigned long long v = r.Next();
+        memcpy(&out[i], &v, 8);
+    }
+    for (; i < size; ++i)
+        out[i] = (char)r.Next();
+}
+
+void Fill(PayloadKind kind, Random& r, std::string& out, size_t size)
+{
+    out.clear();
+    out.reserve(size + 128);
+    if (kind == KvText)
+        Text(r, out, size);
+    else if (kind == KvCode)
+        Code(r, out, size);
+    else
+        Media(r, out, size);
+}
+
+int MakeFolders(const std::string& path)
+{
+    for (size_t at = path.find('/', 1); ; at = path.find('/', at + 1)) {
+        std::string part = path.substr(0, at);
+        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+            return 0;
+        if (at == std::string::npos)
+            return 1;
+    }
+}
+
+// Every file gets the same modification time, so the packages do too.
+int WriteFile(const std::string& path, const std::string& data)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    int ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+    ok &= fclose(f) == 0;
+    struct timeval times[2] = {{1704110400, 0}, {1704110400, 0}};
+    utimes(path.c_str(), times);
+    return ok;
+}
+
+const char* Extension(PayloadKind kind, unsigned pick)
+{
+    static const char* const text[] = {"txt", "html", "xml", "ini"};
+    static const char* const code[] = {"dll", "exe", "ocx", "sys"};
+    static const char* const media[] = {"png", "jpg", "cab", "ogg"};
+    return (kind == KvText ? text : kind == KvCode ? code : media)[pick % 4];
+}
+
+}  // namespace
+
+PayloadFile::PayloadFile(const std::string& p, PayloadKind k, size_t s) : path(p), kind(k), size(s) {}
+
+std::vector<PayloadFile> PlanPayload(const char* name)
+{
+    std::vector<PayloadFile> files;
+    Random r(42);
+    char path[128];
+    if (!strcmp(name, "mixed")) {
+        // About 2,000 files of 200 MB in nested folders: many small ones,
+        // some large; a third of the bytes each text, code and media.
+        const unsigned count = 2000;
+        const unsigned long long goal = 200ull << 20;
+        std::vector<double> weights;
+        double sum = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            // Sizes spread over 1 KB to 4 MB, evenly on a log scale.
+            double w = exp2(12.0 * r.Below(1 << 20) / (1 << 20));
+            weights.push_back(w);
+            sum += w;
+        }
+        unsigned long long total = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            size_t size = i + 1 == count ? (size_t)(goal - total) : (size_t)(weights[i] / sum * goal);
+            total += size;
+            PayloadKind kind = (PayloadKind)(i % 3);
+            snprintf(path, sizeof(path), "app/part%u/%s%u/file%04u.%s", i % 8,
+                     i % 2 ? "lib" : "res", (i / 8) % 6, i, Extension(kind, i / 3));
+            files.push_back(PayloadFile(path, kind, size));
+        }
+    } else if (!strcmp(name, "single")) {
+        files.push_back(PayloadFile("data.pak", KvMixed, 500u << 20));
+    } else if (!strcmp(name, "small")) {
+        // 20,000 files of 1 to 8 KB: mostly text, some code and media.
+        for (unsigned i = 0; i < 20000; ++i) {
+            unsigned pick = r.Below(10);
+            PayloadKind kind = pick < 6 ? KvText : pick < 9 ? KvCode : KvMedia;
+            snprintf(path, sizeof(path), "docs/section%03u/page%05u.%s", i / 100, i,
+                     Extension(kind, i));
+            files.push_back(PayloadFile(path, kind, 1024 + r.Below(7 * 1024 + 1)));
+        }
+    }
+    return files;
+}
+
+int WritePayload(const std::vector<PayloadFile>& files, const std::string& dir)
+{
+    std::string data, piece;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const PayloadFile& f = files[i];
+        std::string path = dir + "/" + f.path;
+        if (!MakeFolders(path.substr(0, path.rfind('/'))))
+            return 0;
+        Random r(1000 + i);
+        if (f.kind == KvMixed) {
+            // One large file (an archive of a game's or a film's data): pieces
+            // of 1 to 8 MB, three in five of them media, then text and code.
+            static const PayloadKind pieces[5] = {KvMedia, KvText, KvMedia, KvCode, KvMedia};
+            data.clear();
+            data.reserve(f.size);
+            for (unsigned k = 0; data.size() < f.size; ++k) {
+                size_t n = ((size_t)1 + r.Below(8)) << 20;
+                if (n > f.size - data.size())
+                    n = f.size - data.size();
+                Fill(pieces[k % 5], r, piece, n);
+                data += piece;
+            }
+        } else {
+            Fill(f.kind, r, data, f.size);
+        }
+        if (!WriteFile(path, data))
+            return 0;
+    }
+    return 1;
+}

@@ -79,26 +79,36 @@ void Text(Random& r, std::string& out, size_t size)
     out.resize(size);
 }
 
-// Code-like bytes: functions strung together from a few thousand instruction
-// sequences, with immediates and addresses between them.
+// One instruction sequence of 4 to 23 bytes, a quarter of them zero.
+std::string Snippet(Random& r)
+{
+    std::string snippet;
+    for (unsigned n = 4 + r.Below(20); n > 0; --n)
+        snippet += (char)(r.Below(4) == 0 ? 0 : r.Below(256));
+    return snippet;
+}
+
+// Code-like bytes: functions strung together from a few thousand
+// instruction sequences, a quarter of them the same in every program (its
+// runtime), the rest its own; immediates and addresses between them.
 void Code(Random& r, std::string& out, size_t size)
 {
-    static std::vector<std::string> snippets;
-    if (snippets.empty()) {
+    static std::vector<std::string> shared;
+    if (shared.empty()) {
         Random s(11);
-        for (int i = 0; i < 4096; ++i) {
-            std::string snippet;
-            for (unsigned n = 4 + s.Below(20); n > 0; --n)
-                snippet += (char)(s.Below(4) == 0 ? 0 : s.Below(256));
-            snippets.push_back(snippet);
-        }
+        for (int i = 0; i < 1024; ++i)
+            shared.push_back(Snippet(s));
     }
+    std::vector<std::string> own;
+    for (int i = 0; i < 3072; ++i)
+        own.push_back(Snippet(r));
     unsigned addresses[64];
     for (unsigned& a : addresses)
         a = (unsigned)r.Next() & 0x00FFFFF0u;
     while (out.size() < size) {
-        unsigned a = r.Below(64), b = r.Below(64);
-        out += snippets[a * b];
+        // Skewed towards the first sequences, which are the runtime's.
+        unsigned pick = r.Below(64) * r.Below(64);
+        out += pick < 1024 ? shared[pick] : own[pick - 1024];
         unsigned kind = r.Below(6);
         if (kind < 3) {
             unsigned value = kind == 0 ? (unsigned)r.Next() : kind == 1 ? r.Below(256) : addresses[r.Below(64)];

@@ -73,6 +73,56 @@ flip one.pkg 4
 check "flipped string length: field named" listing_names "record field 2"
 check "cut package fails" bash -c "head -c -3 '$work/one.pkg' > '$work/flipped.pkg'; ! '$bin/kvpack' list '$work/flipped.pkg' >/dev/null 2>&1"
 
+# Files larger than one compression piece (4 MiB): text and noise of three
+# pieces and a bit, one of exactly one piece, one a byte longer, and an empty
+# file. Each compressor makes the same package for any number of jobs, and
+# every entry inflates, as one zlib stream, to its file's bytes.
+mkdir -p "$work/big/payload"
+python3 - "$work/big/payload" <<'PY'
+import os, random, sys
+r = random.Random(5)
+words = [bytes(r.choice(b"abcdefghij") for _ in range(r.randint(2, 9))) for _ in range(500)]
+text = b" ".join(r.choice(words) for _ in range(1500000))[:6 << 20]
+noise = r.randbytes(6 << 20)
+out = sys.argv[1]
+open(os.path.join(out, "a.bin"), "wb").write(text + noise + text[:1234])
+open(os.path.join(out, "b.bin"), "wb").write(text[:4 << 20])
+open(os.path.join(out, "c.bin"), "wb").write(text[:(4 << 20) + 1])
+open(os.path.join(out, "d.bin"), "wb").write(b"")
+PY
+printf '[product]\nname = "Big"\nversion = "1"\n\n[install]\nmaindir = "C:\\\\Big"\nuninstaller = false\n\n[[entry]]\nkind = "tree"\nsource = "payload"\ntarget = "%%MAINDIR%%"\n' \
+  > "$work/big/project.toml"
+inflates_to_sources() {  # inflates_to_sources PACKAGE: entries a..d inflate to the files
+  python3 - "$1" "$work/big/payload" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+at = data.index(b"%MAINDIR%\\d.bin") + len("%MAINDIR%\\d.bin") + 1 + 4  # behind the last file record
+at += 4  # object count
+at += 4 * 3 + 4 * 5 + 4 + 4 * 5 + 4  # flags, spare texts, spare count, texts, reserved
+at += 4  # record checksum
+for name in "abcd":
+    length, = struct.unpack_from("<I", data, at)
+    stream = data[at + 8:at + 8 + length]
+    at += 8 + length
+    z = zlib.decompressobj()
+    got = z.decompress(stream) + z.flush()
+    if not z.eof or z.unused_data or got != open(sys.argv[2] + "/" + name + ".bin", "rb").read():
+        sys.exit("entry " + name + " differs")
+PY
+}
+for compressor in "" --zlib; do
+  for jobs in 1 3; do
+    kv build "$work/big/project.toml" -o "$work/big$compressor-$jobs.pkg" --uninstaller "$work/unkv2.img" \
+      --jobs $jobs --level 6 $compressor
+  done
+  check "pieces${compressor:+ with $compressor}: same bytes for 1 and 3 jobs" \
+    cmp -s "$work/big$compressor-1.pkg" "$work/big$compressor-3.pkg"
+  check "pieces${compressor:+ with $compressor}: lists as sound" kv list "$work/big$compressor-1.pkg"
+  check "pieces${compressor:+ with $compressor}: entries inflate to the files" \
+    inflates_to_sources "$work/big$compressor-1.pkg"
+done
+check "--zlib refuses the levels above 9" bash -c "! '$bin/kvpack' build '$work/big/project.toml' -o '$work/x' --zlib --level 10 2>/dev/null"
+
 # Errors name the project file and line.
 printf '[product]\nname = "A"\nversion = 2\n' > "$work/bad.toml"
 check "error names file and line" bash -c "'$bin/kvpack' build '$work/bad.toml' -o '$work/x' 2>&1 | grep -q 'bad.toml:3'"

@@ -27,7 +27,9 @@ static const char s_usage[] =
     "  --uninstaller IMAGE the uninstaller program to store (default: unkv2 or\n"
     "                      unkv2.exe beside the --setup program, else beside\n"
     "                      kvpack)\n"
-    "  --level N           zlib level 0-9 (default 9)\n"
+    "  --level N           compression level: 0 stores, 1 is fastest, 9 (the\n"
+    "                      default) is zlib's and gzip's best; 10 to 12 compress\n"
+    "                      harder still, with libdeflate only\n"
     "  --zlib              compress with zlib rather than libdeflate (the same\n"
     "                      format; libdeflate is faster and smaller)\n"
     "  --jobs N            compression threads (default: the number of cores);\n"
@@ -113,8 +115,8 @@ int main(int argc, char** argv)
             else if (a == "--uninstaller" && more)
                 options.uninstaller = argv[++i];
             else if (a == "--level" && more) {
-                if (!Number(argv[++i], 0, 9, &options.level))
-                    return Usage("--level takes a number from 0 to 9");
+                if (!Number(argv[++i], 0, 12, &options.level))
+                    return Usage("--level takes a number from 0 to 12");
             } else if (a == "--jobs" && more) {
                 if (!Number(argv[++i], 1, 256, &options.jobs))
                     return Usage("--jobs takes a number from 1 to 256");
@@ -129,6 +131,9 @@ int main(int argc, char** argv)
             else
                 return Usage("build takes one project file");
         }
+        if (options.zlib && options.level > 9)
+            return Usage(kvpack::HaveLibdeflate() ? "--zlib takes a level from 0 to 9"
+                                                  : "this kvpack compresses with zlib: --level takes 0 to 9");
         if (projectFile.empty())
             return Usage("build needs a project file");
         if (options.output.empty())

@@ -149,7 +149,9 @@ int CInstallEngine::CopyCompressedFile(char* entry)
         if (DosDateTimeToFileTime(entryDate, entryTime, &local) &&
             LocalFileTimeToFileTime(&local, &stamp))
             SetFileTime(file, 0, &stamp, &stamp);
-        CloseHandle(file);
+        // Writes may reach the disk only as the file is closed.
+        if (!CloseHandle(file))
+            written = 0;
         if (!written)
             NoteFailure("%s could not be written completely", target);
         else if (!sound)
@@ -191,6 +193,7 @@ int CInstallEngine::CopyFileA(char* path)
         }
         length -= n;
     }
-    CloseHandle(file);
+    if (!CloseHandle(file))
+        ok = 0;
     return ok;
 }

@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 
 #include <ctype.h>
+#include <new>
 #include <string.h>
 #include <strings.h>
 
@@ -36,6 +37,29 @@ FaceSlot g_faces[] = {
 FT_Library g_library;
 int g_libraryState;  // 0 untried, 1 ready, -1 failed
 
+/* Rendered glyphs of the faces at the sizes in use: a progress dialog draws
+ * the same few characters for every file it names, and rendering a glyph
+ * (with the font's hinting program) costs far more than blending it. */
+struct Glyph {
+  int ready;
+  int advance;
+  int left, top;
+  unsigned width, rows;
+  int pitch;
+  unsigned char mode;
+  unsigned char* pixels;
+};
+
+struct GlyphSet {
+  int slot;
+  int em;
+  Glyph glyphs[256];
+};
+
+enum { kGlyphSets = 16 };
+GlyphSet* g_sets[kGlyphSets];
+int g_sizeOfFace[sizeof(g_faces) / sizeof(g_faces[0])];  // the em last set on each face
+
 FT_Face Open(int slot) {
   if (g_libraryState == 0) g_libraryState = FT_Init_FreeType(&g_library) == 0 ? 1 : -1;
   if (g_libraryState != 1) return 0;
@@ -55,8 +79,9 @@ int Contains(const char* face, const char* word) {
   return 0;
 }
 
-/* The face for a logical font, sized; null when no face can be loaded. */
-FT_Face Select(const LOGFONTA* lf) {
+/* The face for a logical font, sized; null when no face can be loaded. Its
+ * slot and pixel size name its glyph set. */
+FT_Face Select(const LOGFONTA* lf, int* slotOut = 0, int* emOut = 0) {
   int family = 0;  // 0 sans, 1 serif, 2 mono
   const char* name = lf->lfFaceName;
   if (Contains(name, "Courier") || Contains(name, "Mono") || Contains(name, "Fixedsys") ||
@@ -67,9 +92,10 @@ FT_Face Select(const LOGFONTA* lf) {
            (name[0] == 0 && (lf->lfPitchAndFamily & 0xF0) == FF_ROMAN))
     family = 1;
   int bold = lf->lfWeight >= FW_SEMIBOLD;
-  FT_Face face = Open(family * 2 + bold);
-  if (!face) face = Open(family * 2);
-  if (!face) face = Open(0);
+  int slot = family * 2 + bold;
+  FT_Face face = Open(slot);
+  if (!face) face = Open(slot = family * 2);
+  if (!face) face = Open(slot = 0);
   if (!face) return 0;
   int h = lf->lfHeight;
   int em;
@@ -80,7 +106,12 @@ FT_Face Select(const LOGFONTA* lf) {
   } else em = 12;
   if (em < 1) em = 1;
   if (em > 400) em = 400;
-  FT_Set_Pixel_Sizes(face, 0, em);
+  if (g_sizeOfFace[slot] != em) {
+    FT_Set_Pixel_Sizes(face, 0, em);
+    g_sizeOfFace[slot] = em;
+  }
+  if (slotOut) *slotOut = slot;
+  if (emOut) *emOut = em;
   return face;
 }
 
@@ -101,16 +132,66 @@ void Ascent(FT_Face face, int* ascent, int* descent) {
   *descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
 }
 
-int Advance(FT_Face face, unsigned char c) {
-  if (FT_Load_Char(face, ToUnicode(c), FT_LOAD_DEFAULT) != 0) return 0;
-  return static_cast<int>((face->glyph->advance.x + 32) >> 6);
+/* The rendered glyph of c in the face selected at slot and em; null when
+ * the face has none. A glyph that cannot be kept is rendered afresh into
+ * spare, to be used before the next call. */
+const Glyph* Render(FT_Face face, int slot, int em, unsigned char c, Glyph* spare) {
+  GlyphSet* set = 0;
+  for (int i = 0; i < kGlyphSets && g_sets[i]; i++)
+    if (g_sets[i]->slot == slot && g_sets[i]->em == em) set = g_sets[i];
+  if (!set) {
+    for (int i = 0; i < kGlyphSets && !set; i++) {
+      if (g_sets[i]) continue;
+      set = g_sets[i] = new (std::nothrow) GlyphSet;
+      if (set) {
+        memset(set, 0, sizeof(*set));
+        set->slot = slot;
+        set->em = em;
+      }
+    }
+  }
+  Glyph* g = set ? &set->glyphs[c] : spare;
+  if (set && g->ready) return g->ready > 0 ? g : 0;
+  memset(g, 0, sizeof(*g));
+  if (FT_Load_Char(face, ToUnicode(c), FT_LOAD_RENDER) != 0) {
+    g->ready = -1;
+    return 0;
+  }
+  FT_GlyphSlot slotGlyph = face->glyph;
+  const FT_Bitmap& b = slotGlyph->bitmap;
+  g->advance = static_cast<int>((slotGlyph->advance.x + 32) >> 6);
+  g->left = slotGlyph->bitmap_left;
+  g->top = slotGlyph->bitmap_top;
+  g->width = b.width;
+  g->rows = b.rows;
+  g->mode = b.pixel_mode;
+  g->pitch = b.pitch < 0 ? -b.pitch : b.pitch;
+  if (set) {
+    size_t bytes = static_cast<size_t>(g->pitch) * b.rows;
+    g->pixels = bytes ? new (std::nothrow) unsigned char[bytes] : 0;
+    if (bytes && !g->pixels) return 0;
+    for (unsigned row = 0; row < b.rows; row++)
+      memcpy(g->pixels + row * g->pitch, b.buffer + static_cast<int>(row) * b.pitch, g->pitch);
+  } else {
+    g->pixels = b.buffer;
+    g->pitch = b.pitch;
+  }
+  g->ready = 1;
+  return g;
+}
+
+int Advance(FT_Face face, int slot, int em, unsigned char c) {
+  Glyph spare;
+  const Glyph* g = Render(face, slot, em, c, &spare);
+  return g ? g->advance : 0;
 }
 
 }  // namespace
 
 void KvTextExtent(const LOGFONTA* font, const char* text, int count, SIZE* size) {
   int n = Count(text, count);
-  FT_Face face = Select(font);
+  int slot = 0, em = 0;
+  FT_Face face = Select(font, &slot, &em);
   if (!face) {
     int h = font->lfHeight < 0 ? -font->lfHeight : (font->lfHeight ? font->lfHeight : 12);
     size->cx = n * (h / 2);
@@ -120,7 +201,7 @@ void KvTextExtent(const LOGFONTA* font, const char* text, int count, SIZE* size)
   int ascent, descent;
   Ascent(face, &ascent, &descent);
   int w = 0;
-  for (int i = 0; i < n; i++) w += Advance(face, static_cast<unsigned char>(text[i]));
+  for (int i = 0; i < n; i++) w += Advance(face, slot, em, static_cast<unsigned char>(text[i]));
   size->cx = w;
   size->cy = ascent + descent;
 }
@@ -169,7 +250,8 @@ void KvTextBaseUnits(const LOGFONTA* font, int* width, int* height) {
 void KvTextDraw(const LOGFONTA* font, const char* text, int count, KvSurface* surface,
                 int x, int y, const RECT* clip, uint32_t colour) {
   int n = Count(text, count);
-  FT_Face face = Select(font);
+  int slot = 0, em = 0;
+  FT_Face face = Select(font, &slot, &em);
   if (!face || !surface || !surface->pixels) return;
   int ascent, descent;
   Ascent(face, &ascent, &descent);
@@ -182,20 +264,20 @@ void KvTextDraw(const LOGFONTA* font, const char* text, int count, KvSurface* su
   int bottom = clip->bottom > surface->height ? surface->height : clip->bottom;
   int startPen = pen;
   for (int i = 0; i < n; i++) {
-    if (FT_Load_Char(face, ToUnicode(static_cast<unsigned char>(text[i])), FT_LOAD_RENDER) != 0) continue;
-    FT_GlyphSlot g = face->glyph;
-    const FT_Bitmap& b = g->bitmap;
-    int gx = pen + g->bitmap_left;
-    int gy = baseline - g->bitmap_top;
-    for (unsigned row = 0; row < b.rows; row++) {
+    Glyph spare;
+    const Glyph* g = Render(face, slot, em, static_cast<unsigned char>(text[i]), &spare);
+    if (!g) continue;
+    int gx = pen + g->left;
+    int gy = baseline - g->top;
+    for (unsigned row = 0; row < g->rows; row++) {
       int py = gy + static_cast<int>(row);
       if (py < top || py >= bottom) continue;
-      const unsigned char* src = b.buffer + row * b.pitch;
+      const unsigned char* src = g->pixels + static_cast<int>(row) * g->pitch;
       uint32_t* dst = surface->pixels + py * surface->width;
-      for (unsigned col = 0; col < b.width; col++) {
+      for (unsigned col = 0; col < g->width; col++) {
         int px = gx + static_cast<int>(col);
         if (px < left || px >= right) continue;
-        unsigned a = b.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[col / 8] >> (7 - col % 8)) & 1) * 255 : src[col];
+        unsigned a = g->mode == FT_PIXEL_MODE_MONO ? ((src[col / 8] >> (7 - col % 8)) & 1) * 255 : src[col];
         if (!a) continue;
         uint32_t old = dst[px];
         unsigned orr = (old >> 16) & 0xFF, og = (old >> 8) & 0xFF, ob = old & 0xFF;
@@ -205,7 +287,7 @@ void KvTextDraw(const LOGFONTA* font, const char* text, int count, KvSurface* su
         dst[px] = (r << 16) | (gg << 8) | bb;
       }
     }
-    pen += static_cast<int>((g->advance.x + 32) >> 6);
+    pen += g->advance;
   }
   if (font->lfUnderline || font->lfStrikeOut) {
     int lines[2] = {font->lfUnderline ? baseline + 1 : -1, font->lfStrikeOut ? baseline - ascent / 3 : -1};

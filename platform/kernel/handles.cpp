@@ -3,6 +3,7 @@
 #include "handles.h"
 
 #include <errno.h>
+#include <stdlib.h>
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -51,7 +52,86 @@ void Reapply(KvFileHandle* entry)
         futimens(entry->fd, entry->stamp);
 }
 
+// Writes to one descriptor until all count bytes are out. 0 with errno set.
+int WriteOut(int fd, const char* data, DWORD count, DWORD* done)
+{
+    *done = 0;
+    while (*done < count) {
+        ssize_t n = ::write(fd, data + *done, count - *done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return 0;
+        }
+        *done += (DWORD)n;
+    }
+    return 1;
+}
+
+// The held-back writes: at most one handle's at a time.
+enum { kHeldBytes = 64 * 1024 };
+struct HeldWrites
+{
+    int index;  // of the handle; -1 for none
+    DWORD used;
+    char data[kHeldBytes];
+};
+HeldWrites g_held = {-1, 0, {0}};
+int g_flushAtExit;
+
+void FlushAtExit()
+{
+    KvFlushWrites();
+}
+
+// Takes the write into the held bytes when it fits; 0 when it goes
+// straight to the file.
+int Hold(int index, const void* buffer, DWORD count)
+{
+    if (count >= kHeldBytes)
+        return 0;
+    if (g_held.index != index || g_held.used + count > kHeldBytes) {
+        KvFlushWrites();
+        if (g_handles[index].writeError)
+            return 0;
+    }
+    if (!g_flushAtExit) {
+        g_flushAtExit = 1;
+        atexit(FlushAtExit);
+    }
+    g_held.index = index;
+    memcpy(g_held.data + g_held.used, buffer, count);
+    g_held.used += count;
+    return 1;
+}
+
+// Reports a held-back write that failed, once. 1 when there was none.
+int ReportWriteError(KvFileHandle* entry)
+{
+    if (!entry->writeError)
+        return 1;
+    KvSetErrorFromErrno(entry->writeError == EBADF ? EACCES : entry->writeError, 0);
+    entry->writeError = 0;
+    return 0;
+}
+
 } // namespace
+
+void KvFlushWrites()
+{
+    if (g_held.index < 0)
+        return;
+    KvFileHandle* entry = &g_handles[g_held.index];
+    DWORD done = 0;
+    if (!WriteOut(entry->fd, g_held.data, g_held.used, &done))
+        entry->writeError = errno;
+    // Times set through the handle stay: writing does not move them.
+    Reapply(entry);
+    g_held.index = -1;
+    g_held.used = 0;
+}
 
 extern "C" DWORD WINAPI GetLastError(void)
 {
@@ -65,6 +145,7 @@ extern "C" void WINAPI SetLastError(DWORD error)
 
 KvFileHandle* KvLookUpHandle(HANDLE handle)
 {
+    KvFlushWrites();
     uintptr_t value = (uintptr_t)handle;
     if (value == 0 || value % 4 != 0 || value / 4 > kMaxHandles || !g_handles[value / 4 - 1].used) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -234,27 +315,32 @@ extern "C" BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWO
     (void)overlapped;
     if (written)
         *written = 0;
-    KvFileHandle* entry = KvLookUpHandle(file);
+    uintptr_t value = (uintptr_t)file;
+    // The handle's own held-back bytes stay held: this write goes behind them.
+    int index = value != 0 && value % 4 == 0 && value / 4 <= kMaxHandles ? (int)(value / 4) - 1 : -1;
+    KvFileHandle* entry = index >= 0 && index == g_held.index ? &g_handles[index] : KvLookUpHandle(file);
     if (!entry)
         return FALSE;
-    DWORD done = 0;
-    while (done < count) {
-        ssize_t n = ::write(entry->fd, (const char*)buffer + done, count - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            KvSetErrorFromErrno(n < 0 ? (errno == EBADF ? EACCES : errno) : ENOSPC, 0);
-            if (written)
-                *written = done;
-            return FALSE;
-        }
-        done += (DWORD)n;
+    if (!ReportWriteError(entry))
+        return FALSE;
+    // A handle that owns its descriptor and names a file may hold its writes
+    // back; one lent to a C stream writes through, in step with the stream.
+    if (entry->ownsFd && !entry->isFolder && Hold((int)(entry - g_handles), buffer, count)) {
+        if (written)
+            *written = count;
+        return TRUE;
     }
+    if (!ReportWriteError(entry))
+        return FALSE;
+    DWORD done = 0;
+    int ok = WriteOut(entry->fd, (const char*)buffer, count, &done);
+    if (!ok)
+        KvSetErrorFromErrno(errno == EBADF ? EACCES : errno, 0);
     // Times set through this handle stay: writing does not move them.
     Reapply(entry);
     if (written)
         *written = done;
-    return TRUE;
+    return ok ? TRUE : FALSE;
 }
 
 extern "C" DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method)
@@ -345,10 +431,13 @@ extern "C" BOOL WINAPI CloseHandle(HANDLE object)
     if (!entry)
         return FALSE;
     Reapply(entry);
-    if (entry->ownsFd)
-        close(entry->fd);
+    int ok = ReportWriteError(entry);
+    if (entry->ownsFd && close(entry->fd) != 0 && ok) {
+        KvSetErrorFromErrno(errno, 0);
+        ok = 0;
+    }
     entry->used = 0;
-    return TRUE;
+    return ok ? TRUE : FALSE;
 }
 
 extern "C" BOOL WINAPI GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite)

@@ -16,10 +16,20 @@ struct KvFileHandle
     int isFolder;
     int stamped;      // SetFileTime was called: keep those times
     struct timespec stamp[2]; // access, write (UTIME_OMIT for unchanged)
+    int writeError;   // errno of a held-back write that failed, still to report
 };
 
-// The entry of a handle, or null (last error ERROR_INVALID_HANDLE).
+// The entry of a handle, or null (last error ERROR_INVALID_HANDLE). Writes
+// held back for any handle reach the file first, so whatever the caller
+// does through the entry sees them.
 KvFileHandle* KvLookUpHandle(HANDLE handle);
+
+// Small writes through a file handle are held back in one buffer, so that a
+// file written a few hundred bytes at a time costs a system call per 64 KB,
+// not per write. Everything that could see the file (any handle operation,
+// any path, the end of the process) first passes them on to the file; a
+// failure is reported by the next WriteFile or CloseHandle of the handle.
+void KvFlushWrites();
 
 // A new handle over fd; the handle owns and closes the descriptor unless
 // ownsFd is 0. INVALID_HANDLE_VALUE when the table is full.

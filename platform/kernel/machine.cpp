@@ -3,6 +3,8 @@
 // letters and names compared without regard to case; host names are UTF-8.
 #include "machine.h"
 
+#include "handles.h"
+
 #include <dirent.h>
 #include <stdarg.h>
 #include <new>
@@ -322,6 +324,8 @@ const char* KvProgramsFolder()
 
 int KvMapPath(const char* windowsPath, char* hostPath, size_t size)
 {
+    // Whatever is done with the file next sees the writes held back for it.
+    KvFlushWrites();
     CPathParts* parts = new (std::nothrow) CPathParts;
     if (!parts) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -243,6 +243,48 @@ TEST_F(ApiTest, CreateFileDispositions)
     EXPECT_EQ(ReadBinary(a), "");
 }
 
+// Data written through a handle is in the file at once: another handle, a
+// C stream, the file's size and the writer itself reading back see it while
+// the writer is still open, whatever the size of the writes.
+TEST_F(ApiTest, WrittenBytesAreSeenAtOnce)
+{
+    std::string a = Path("a.txt");
+    HANDLE h = CreateFileA(a.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, 0, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, 0);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::string expected;
+    static const DWORD sizes[] = {512, 1, 512, 70000, 300, 65536, 512};
+    for (DWORD size : sizes) {
+        std::string piece(size, (char)('a' + expected.size() % 26));
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(h, piece.data(), size, &written, 0));
+        EXPECT_EQ(written, size);
+        expected += piece;
+
+        HANDLE other = CreateFileA(a.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        std::string seen(expected.size() + 1, 0);
+        DWORD read = 0;
+        EXPECT_TRUE(ReadFile(other, &seen[0], (DWORD)seen.size(), &read, 0));
+        EXPECT_EQ(seen.substr(0, read), expected) << "another handle, after " << expected.size();
+        CloseHandle(other);
+        EXPECT_EQ(ReadBinary(a), expected) << "a stream, after " << expected.size();
+        EXPECT_EQ(GetFileSize(h, 0), (DWORD)expected.size());
+    }
+    // The writer reads back what it wrote, and writes on where it stands.
+    EXPECT_EQ(SetFilePointer(h, 0, 0, FILE_BEGIN), 0u);
+    char first[4] = {0};
+    DWORD read = 0;
+    EXPECT_TRUE(ReadFile(h, first, 3, &read, 0));
+    EXPECT_EQ(std::string(first, read), expected.substr(0, 3));
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(h, "XY", 2, &written, 0));
+    expected.replace(3, 2, "XY");
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_EQ(ReadBinary(a), expected);
+}
+
 TEST_F(ApiTest, TextModeStreamsUseCrLfOnDisk)
 {
     std::string path = Path("text.txt");

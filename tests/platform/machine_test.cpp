@@ -330,6 +330,30 @@ std::string QueryString(HKEY root, const char* key, const char* name, LONG* erro
 
 const char kUninstall[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
+// A write that the full device refuses is reported: at once for a large
+// write, by CloseHandle for small ones that were held back.
+TEST(FileWriteTest, FullDiskIsReported)
+{
+    static const struct {
+        DWORD size;
+        BOOL writeResult;
+    } cases[] = {{512, TRUE}, {100000, FALSE}};
+    for (const auto& c : cases) {
+        HANDLE h = CreateFileA("Z:\\dev\\full", GENERIC_WRITE, 0, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        std::string bytes(c.size, 'x');
+        DWORD written = 0;
+        SetLastError(0);
+        EXPECT_EQ(WriteFile(h, bytes.data(), c.size, &written, 0), c.writeResult) << c.size;
+        if (c.writeResult) {
+            EXPECT_FALSE(CloseHandle(h)) << c.size;
+        } else {
+            EXPECT_TRUE(CloseHandle(h)) << c.size;
+        }
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_DISK_FULL) << c.size;
+    }
+}
+
 TEST(RegistryTest, NewMachineHoldsTheShellFolders)
 {
     EXPECT_EQ(QueryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir"),

@@ -32,7 +32,8 @@ static void FieldName(int field, char* item, int size)
 
 CPackageCheck::CPackageCheck(CPackageVisitor* visitor)
     : m_pVisitor(visitor ? visitor : &m_quiet), m_pFile(0), m_nStart(0), m_nSize(0), m_nAt(0),
-      m_nCrc(KV_RECORD_CRC_START), m_pInput(0), m_pOutput(0), m_part(KvPartNone), m_offset(0)
+      m_nCrc(KV_RECORD_CRC_START), m_pInput(0), m_pOutput(0), m_pTargets(0), m_nTargetBytes(0),
+      m_nTargetRoom(0), m_nEntries(0), m_part(KvPartNone), m_offset(0)
 {
     m_item[0] = 0;
     m_problem[0] = 0;
@@ -44,6 +45,30 @@ CPackageCheck::~CPackageCheck()
         fclose(m_pFile);
     delete[] m_pInput;
     delete[] m_pOutput;
+    delete[] m_pTargets;
+}
+
+// Keeps one more target; the room doubles when it is full. 1/0.
+int CPackageCheck::AddTarget(const char* target)
+{
+    unsigned long n = (unsigned long)strlen(target) + 1;
+    if (m_nTargetBytes + n > m_nTargetRoom) {
+        unsigned long room = m_nTargetRoom ? m_nTargetRoom : 4096;
+        while (room < m_nTargetBytes + n)
+            room *= 2;
+        char* block = new (std::nothrow) char[room];
+        if (!block)
+            return 0;
+        if (m_nTargetBytes)
+            memcpy(block, m_pTargets, m_nTargetBytes);
+        delete[] m_pTargets;
+        m_pTargets = block;
+        m_nTargetRoom = room;
+    }
+    memcpy(m_pTargets + m_nTargetBytes, target, n);
+    m_nTargetBytes += n;
+    ++m_nEntries;
+    return 1;
 }
 
 int CPackageCheck::Fail(KvPackagePart part, const char* item, unsigned long offset, const char* problem)
@@ -182,9 +207,7 @@ int CPackageCheck::Record(long* readme, long* licence, long* uninstaller)
                 return 0;
             m_nCrc = BufferCrc32((const char*)bytes, 4, m_nCrc);
             mode = (long)(int)(unsigned)KvLe32(bytes);
-            int before = m_targets.GetSize();
-            m_targets.Add(text);
-            if (m_targets.GetSize() != before + 1)
+            if (!AddTarget(text))
                 return Fail(KvPartFile, item, start, "there is not enough memory to check it");
         }
         m_pVisitor->OnFile(i, kind, mode, text);
@@ -343,9 +366,12 @@ int CPackageCheck::Walk()
             return 0;
         m_pVisitor->OnTextBlock(b, n);
     }
-    for (int i = 0; i < m_targets.GetSize(); ++i)
-        if (!Entry(i, m_targets[i].GetBuffer(0)))
+    const char* target = m_pTargets;
+    for (long i = 0; i < m_nEntries; ++i) {
+        if (!Entry(i, target))
             return 0;
+        target += strlen(target) + 1;
+    }
     // The uninstaller item ends the package. A package whose uninstaller is
     // not installed may leave it out.
     if (m_nAt < m_nSize || uninstaller == 1) {

@@ -13,8 +13,6 @@
 
 #include <stdio.h>
 
-#include "classlib/arrays.h"
-
 // What the walk finds, item by item, for a caller that shows it. Field
 // numbers are those of the project record (1 to 29).
 class CPackageVisitor
@@ -93,8 +91,14 @@ private:
     unsigned long m_nCrc;
     unsigned char* m_pInput;    // read buffer of the entries
     unsigned char* m_pOutput;   // inflate's output, thrown away
-    // The targets of the file records that have an entry, in order.
-    CStringArray m_targets;
+    // The targets of the file records that have an entry, in order, each
+    // behind the one before with its NUL: the walk over the entries takes
+    // them in the same order.
+    char* m_pTargets;
+    unsigned long m_nTargetBytes;
+    unsigned long m_nTargetRoom;
+    long m_nEntries;
+    int AddTarget(const char* target);
     KvPackagePart m_part;
     char m_item[600];
     char m_problem[200];

@@ -109,6 +109,12 @@ int CProject::LoadProject()
 
     int count = 0;
     crc = ReadInt(s, &count, crc);
+    // The list takes all its slots at once: grown four slots at a time, it
+    // would copy every entry again at each step. A count that the rest of
+    // the package cannot hold (each record takes at least 9 bytes) is damage
+    // and gets no slots of its own.
+    if (count > 0 && count <= KV_FILE_LIST_AT_ONCE && (unsigned long)count <= s->GetRemaining() / 9)
+        m_fileList.SetSize(count);
     for (int i = 0; i < count && !s->Failed(); ++i) {
         // Two characters in front of the target: kind and replace mode.
         char entry[2 + KV_PROJECT_STRING];

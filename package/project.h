@@ -15,6 +15,8 @@
 
 // Size of the buffers every project string is read into.
 #define KV_PROJECT_STRING 512
+// The longest file list whose slots are made at once while it is read.
+#define KV_FILE_LIST_AT_ONCE (1 << 20)
 
 class CProject
 {

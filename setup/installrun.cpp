@@ -84,6 +84,10 @@ void CInstallEngine::Install(char* destination, CInstallMonitor* monitor)
     m_strMainDir.CopyFrom(buffer);
 
     int count = m_fileList.GetSize();
+    // Room for the lines the run appends in the usual case (one per entry
+    // and object, and a few more), made at once, and a larger step beyond:
+    // grown four slots at a time the list would copy every line each time.
+    m_logList.SetSize(m_logList.GetSize() + count + m_kindList.GetSize() + 8, 256);
     monitor->SetPosition(0, count + 1);
     AppendLog("CreateFolder %s", m_strMainDir.GetBuffer(0));
     monitor->SetAction((char*)"Copying file:");

@@ -70,8 +70,17 @@ void CUninstallEngine::ReadLines()
     if (!file)
         return;
     char line[KV_UNDO_LINE];
-    while (ReadPiece(file, line))
+    // The list doubles its room when it is full: grown four slots at a
+    // time, a log of thousands of lines would be copied thousands of times.
+    int room = 8;
+    while (ReadPiece(file, line)) {
+        if (m_lineList.GetSize() >= room) {
+            while (room <= m_lineList.GetSize())
+                room *= 2;
+            m_lineList.SetSize(room);
+        }
         m_lineList.Add(line);
+    }
     fclose(file);
 }
 

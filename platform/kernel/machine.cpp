@@ -341,12 +341,33 @@ int KvMapPath(const char* windowsPath, char* hostPath, size_t size)
         hostPath[0] = 0;
         ok = AppendText(hostPath, size, &used, root, strlen(root));
     }
+    // Most paths name what is there in the case given, or a new name in a
+    // folder that is: one look at the whole path, or at its folder, tells
+    // that every folder on the way is there as named.
+    int known = 0;  // leading names known to be there as given
+    if (ok && parts->count > 0) {
+        size_t whole = used;
+        size_t folder = used;
+        for (int i = 0; ok && i < parts->count; i++) {
+            folder = whole;
+            ok = AppendText(hostPath, size, &whole, "/", 1) &&
+                 AppendText(hostPath, size, &whole, parts->names[i], strlen(parts->names[i]));
+        }
+        if (ok && PathExists(hostPath)) {
+            known = parts->count;
+        } else if (ok && parts->count > 1) {
+            hostPath[folder] = 0;
+            if (PathExists(hostPath))
+                known = parts->count - 1;
+        }
+        hostPath[used] = 0;
+    }
     int lookUp = 1;
     for (int i = 0; ok && i < parts->count; i++) {
         const char* name = parts->names[i];
         size_t mark = used;
         ok = AppendText(hostPath, size, &used, "/", 1) && AppendText(hostPath, size, &used, name, strlen(name));
-        if (!ok || !lookUp)
+        if (!ok || !lookUp || i < known)
             continue;
         if (PathExists(hostPath))
             continue;

@@ -69,6 +69,10 @@ record=$(kv list "$work/one.pkg" | sed -n 's/^record: \([0-9]*\) bytes.*/\1/p')
 texts=$(kv list "$work/one.pkg" | sed -n 's/^\(readme\|licence\) text block: \([0-9]*\) bytes/\2/p' | awk '{ s += $1 + 4 } END { print s }')
 flip one.pkg $((record + texts + 8 + 4))
 check "flipped entry byte: entry 0 named" listing_names "entry 0"
+last=$(kv list "$work/one.pkg" | awk '/^ *entry [0-9]/ { n = $2; at += 8 + $3; len = $3 } END { print n, at - len - 8 }')
+flip one.pkg $((record + texts + ${last#* } + 8 + 4))
+check "flipped byte in the last entry: it is named with its target" \
+  listing_names "entry ${last% *} (%MAINDIR%.doc.manual.txt)"
 flip one.pkg 4
 check "flipped string length: field named" listing_names "record field 2"
 check "cut package fails" bash -c "head -c -3 '$work/one.pkg' > '$work/flipped.pkg'; ! '$bin/kvpack' list '$work/flipped.pkg' >/dev/null 2>&1"

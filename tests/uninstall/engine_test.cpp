@@ -256,6 +256,24 @@ TEST_F(UninstallRun, LinesOfTheLog)
     }
 }
 
+// A log of many lines comes in whole and in order, however its list grows.
+TEST_F(UninstallRun, LongLogIsReadWholeInOrder)
+{
+    RemoveAll();
+    Make();
+    std::string log = m_root + "\\install.log";
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += "Run step " + std::to_string(i) + "\r\n";
+    WriteBytes(log, text);
+    CUninstallEngine engine;
+    engine.SetLogPath((char*)log.c_str());
+    engine.ReadLines();
+    ASSERT_EQ(engine.m_lineList.GetSize(), 1000);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(std::string(engine.m_lineList[i].GetBuffer(0)), "Run step " + std::to_string(i));
+}
+
 // The command line is the log's path whole, blanks included; one pair of
 // double quotes around it is taken off.
 TEST(UninstallLogPath, FromTheCommandLine)

@@ -79,11 +79,21 @@ int Contains(const char* face, const char* word) {
   return 0;
 }
 
-/* The face for a logical font, sized; null when no face can be loaded. Its
- * slot and pixel size name its glyph set. */
-FT_Face Select(const LOGFONTA* lf, int* slotOut = 0, int* emOut = 0) {
-  int family = 0;  // 0 sans, 1 serif, 2 mono
+/* The family of a logical font: 0 sans, 1 serif, 2 mono. The last few
+ * answers are kept: every text drawn asks again. */
+int Family(const LOGFONTA* lf) {
+  struct Known {
+    char name[LF_FACESIZE];
+    BYTE pitch;
+    int family;
+  };
+  static Known known[4];
+  static int count, next;
   const char* name = lf->lfFaceName;
+  for (int i = 0; i < count; i++)
+    if (known[i].pitch == lf->lfPitchAndFamily && strncmp(known[i].name, name, LF_FACESIZE) == 0)
+      return known[i].family;
+  int family = 0;
   if (Contains(name, "Courier") || Contains(name, "Mono") || Contains(name, "Fixedsys") ||
       (lf->lfPitchAndFamily & 3) == FIXED_PITCH || (lf->lfPitchAndFamily & 0xF0) == FF_MODERN)
     family = 2;
@@ -91,6 +101,19 @@ FT_Face Select(const LOGFONTA* lf, int* slotOut = 0, int* emOut = 0) {
            Contains(name, "Roman") || Contains(name, "Georgia") ||
            (name[0] == 0 && (lf->lfPitchAndFamily & 0xF0) == FF_ROMAN))
     family = 1;
+  Known& k = known[next];
+  next = (next + 1) % 4;
+  if (count < 4) count++;
+  strncpy(k.name, name, LF_FACESIZE);
+  k.pitch = lf->lfPitchAndFamily;
+  k.family = family;
+  return family;
+}
+
+/* The face for a logical font, sized; null when no face can be loaded. Its
+ * slot and pixel size name its glyph set. */
+FT_Face Select(const LOGFONTA* lf, int* slotOut = 0, int* emOut = 0) {
+  int family = Family(lf);
   int bold = lf->lfWeight >= FW_SEMIBOLD;
   int slot = family * 2 + bold;
   FT_Face face = Open(slot);
@@ -136,8 +159,9 @@ void Ascent(FT_Face face, int* ascent, int* descent) {
  * the face has none. A glyph that cannot be kept is rendered afresh into
  * spare, to be used before the next call. */
 const Glyph* Render(FT_Face face, int slot, int em, unsigned char c, Glyph* spare) {
-  GlyphSet* set = 0;
-  for (int i = 0; i < kGlyphSets && g_sets[i]; i++)
+  static GlyphSet* last;
+  GlyphSet* set = last && last->slot == slot && last->em == em ? last : 0;
+  for (int i = 0; !set && i < kGlyphSets && g_sets[i]; i++)
     if (g_sets[i]->slot == slot && g_sets[i]->em == em) set = g_sets[i];
   if (!set) {
     for (int i = 0; i < kGlyphSets && !set; i++) {
@@ -150,6 +174,7 @@ const Glyph* Render(FT_Face face, int slot, int em, unsigned char c, Glyph* spar
       }
     }
   }
+  if (set) last = set;
   Glyph* g = set ? &set->glyphs[c] : spare;
   if (set && g->ready) return g->ready > 0 ? g : 0;
   memset(g, 0, sizeof(*g));
@@ -279,6 +304,10 @@ void KvTextDraw(const LOGFONTA* font, const char* text, int count, KvSurface* su
         if (px < left || px >= right) continue;
         unsigned a = g->mode == FT_PIXEL_MODE_MONO ? ((src[col / 8] >> (7 - col % 8)) & 1) * 255 : src[col];
         if (!a) continue;
+        if (a == 255) {
+          dst[px] = colour & 0xFFFFFF;
+          continue;
+        }
         uint32_t old = dst[px];
         unsigned orr = (old >> 16) & 0xFF, og = (old >> 8) & 0xFF, ob = old & 0xFF;
         unsigned r = (cr * a + orr * (255 - a)) / 255;

@@ -20,6 +20,12 @@ void KvRedrawNow(HWND h) {
 }
 
 LRESULT KvSetTextNow(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  // The text it shows already, on a control drawn since: drawing it again
+  // would put the same pixels back (a progress dialog sets the same texts
+  // for every file).
+  KvWindow* w = KvWin(hwnd);
+  const char* text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+  if (w && w->parent && !w->invalid && !w->ncInvalid && w->text == text) return TRUE;
   LRESULT r = DefWindowProcA(hwnd, WM_SETTEXT, wParam, lParam);
   KvRedrawNow(hwnd);
   return r;

@@ -2,11 +2,12 @@
 #   make        build build/native and build/win32
 #   make test   install what is missing, build both, run every test of both
 #   make demo   the main job: build a Zorva setup and install it
+#   make bench  the benchmark against tar, pigz and makeself (build/bench/results.md)
 JOBS ?= $(shell nproc)
 NATIVE := build/native
 WIN32 := build/win32
 
-.PHONY: all deps native win32 test test-native test-win32 demo clean
+.PHONY: all deps native win32 test test-native test-win32 demo bench clean
 
 all: deps
 	@$(MAKE) --no-print-directory native win32
@@ -42,6 +43,12 @@ test: all
 
 demo: all
 	@scripts/demo
+
+# Only the programs the benchmark runs or weighs are built for it.
+bench: deps $(NATIVE)/CMakeCache.txt $(WIN32)/CMakeCache.txt
+	@cmake --build $(NATIVE) -j$(JOBS) --target kvpack kvbench kvwin stub unkv2
+	@cmake --build $(WIN32) -j$(JOBS) --target stub unkv2
+	@bench/run-bench
 
 clean:
 	rm -rf build

@@ -9,6 +9,10 @@ target_compile_options(kv_system INTERFACE
 target_include_directories(kv_system INTERFACE ${CMAKE_SOURCE_DIR})
 if(KV_WIN32)
   target_compile_definitions(kv_system INTERFACE WIN32_LEAN_AND_MEAN)
+  # The Windows programs are downloaded with every setup: their own code is
+  # compiled for size. Its speed does not show: the time goes to zlib (a
+  # library of its own) and to Windows.
+  target_compile_options(kv_system INTERFACE -Os)
 endif()
 
 # kv_system_library(NAME SOURCES...): a static library of system code.

@@ -231,16 +231,17 @@ int WritePayload(const std::vector<PayloadFile>& files, const std::string& dir)
             return 0;
         Random r(1000 + i);
         if (f.kind == KvMixed) {
-            // One large file (an archive of a game's or a film's data): pieces
-            // of 1 to 8 MB, three in five of them media, then text and code.
-            static const PayloadKind pieces[5] = {KvMedia, KvText, KvMedia, KvCode, KvMedia};
+            // One large file (a disk image, a film with its index): pieces
+            // of 1 to 8 MB, four in five of them media, then text or code.
+            static const PayloadKind pieces[10] = {KvMedia, KvMedia, KvText, KvMedia, KvMedia,
+                                                   KvMedia, KvMedia, KvCode, KvMedia, KvMedia};
             data.clear();
             data.reserve(f.size);
             for (unsigned k = 0; data.size() < f.size; ++k) {
                 size_t n = ((size_t)1 + r.Below(8)) << 20;
                 if (n > f.size - data.size())
                     n = f.size - data.size();
-                Fill(pieces[k % 5], r, piece, n);
+                Fill(pieces[k % 10], r, piece, n);
                 data += piece;
             }
         } else {

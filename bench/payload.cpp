@@ -192,7 +192,8 @@ std::vector<PayloadFile> PlanPayload(const char* name)
         std::vector<double> weights;
         double sum = 0;
         for (unsigned i = 0; i < count; ++i) {
-            // Sizes spread over 1 KB to 4 MB, evenly on a log scale.
+            // Sizes spread evenly on a log scale over a range of 1 to 4096,
+            // scaled to the goal: 200 bytes to 850 KB.
             double w = exp2(12.0 * r.Below(1 << 20) / (1 << 20));
             weights.push_back(w);
             sum += w;

@@ -68,16 +68,21 @@ void CInstallApp::Run()
         Refuse(this, "There is not enough memory to run the setup.");
         return;
     }
-    // Nothing is written before the whole package is known to be sound.
-    if (!wizard->HasPackage()) {
+    // Nothing is written before the whole package is known to be sound. A
+    // file found for the package that carries none is damaged: the check
+    // says so.
+    const char* path = wizard->m_package.GetPath();
+    if (!*path) {
         Refuse(this, wizard->GetPackageError());
     } else {
-        CCheckProgress progress(wizard->m_package.GetPath());
+        CCheckProgress progress(path);
         CPackageCheck check(&progress);
-        if (!check.Check(wizard->m_package.GetPath())) {
+        if (!check.Check(path)) {
             char text[1024];
             check.UserMessage(text, sizeof(text));
             Refuse(this, text);
+        } else if (!wizard->HasPackage()) {
+            Refuse(this, wizard->GetPackageError());
         } else {
             wizard->DoModal();
         }

@@ -7,7 +7,9 @@
  * `watch "CAPTION" ID "TEXT" "FILE.png"` looks on while the program works
  * without waiting for input (an installation run): the first time drawing
  * into the window CAPTION ends while its control ID shows TEXT, the window
- * is saved to FILE.png as it stands. */
+ * is saved to FILE.png as it stands.
+ *
+ * `answer OK "TEXT" ...` answers a message box whose text begins with TEXT. */
 #include "user_internal.h"
 
 #include <ctype.h>
@@ -270,7 +272,10 @@ int Perform(const Line& l, int timersPending) {
     if (text != w[2]) Fail(l.number, "text " + Quote(w[2]) + " in control " + w[1], "found " + Quote(text));
     return KV_SCRIPT_DONE_LINE;
   }
-  if (verb == "answer" && (n == 2 || (n == 3 && q[2])) && !q[1]) {
+  // `answer OK "TEXT"` wants the box to say TEXT; `answer OK "TEXT" ...`
+  // wants its text to begin with TEXT.
+  int prefix = n == 4 && q[2] && !q[3] && w[3] == "...";
+  if (verb == "answer" && (n == 2 || (n == 3 && q[2]) || prefix) && !q[1]) {
     static const struct { const char* name; int id; } answers[] = {
       {"YES", IDYES}, {"NO", IDNO}, {"OK", IDOK}, {"CANCEL", IDCANCEL},
       {"ABORT", IDABORT}, {"RETRY", IDRETRY}, {"IGNORE", IDIGNORE}};
@@ -281,6 +286,8 @@ int Perform(const Line& l, int timersPending) {
     KvMessageBoxInfo* box = KvCurrentMessageBox();
     if (!box) Fail(l.number, "a message box to answer " + w[1], "no message box; " + ActiveName());
     if (n == 3 && w[2] != box->text) Fail(l.number, "a message box " + Quote(w[2]), "message box " + Quote(box->text));
+    if (prefix && strncmp(box->text, w[2].c_str(), w[2].size()) != 0)
+      Fail(l.number, "a message box beginning " + Quote(w[2]), "message box " + Quote(box->text));
     HWND b = GetDlgItem(box->window, id);
     if (!b) Fail(l.number, "a " + w[1] + " button", "message box " + Quote(box->text) + " without it");
     PostClick(KvWin(b));

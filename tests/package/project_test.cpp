@@ -80,11 +80,23 @@ TEST(PackageStream, FindsThePackage)
     EXPECT_FALSE(none.m_package.IsOpen());
     EXPECT_NE(std::string(none.m_package.GetErrorText()).find("install.1"), std::string::npos);
 
-    // A program whose last 4 bytes point outside the file carries no package.
+    // A program whose last 4 bytes point outside the file carries no package:
+    // none is found.
     std::string broken = SetupImage(MinimalRecord("X"), 200);
     broken[broken.size() - 2] = 0x7F;
     WriteBytes("broken.exe", broken);
     EXPECT_EQ(ProductOf("broken"), "<none>");
+    TestProject program;
+    EXPECT_FALSE(program.m_package.Open("broken"));
+    EXPECT_STREQ(program.m_package.GetPath(), "");
+    EXPECT_NE(std::string(program.m_package.GetErrorText()).find("cannot be found"), std::string::npos);
+    // Such a program as install.1 is the package found, and is not passed
+    // over for the program's own.
+    WriteBytes("install.1", broken);
+    TestProject beside;
+    EXPECT_FALSE(beside.m_package.Open("prog"));
+    EXPECT_STREQ(beside.m_package.GetPath(), "install.1");
+    remove("install.1");
     // Bytes after the start offset make the package unreachable.
     WriteBytes("signed.exe", SetupImage(MinimalRecord("X"), 200) + "SIGNATURE");
     EXPECT_EQ(ProductOf("signed"), "<none>");

@@ -220,6 +220,35 @@ TEST(ProjectRecord, EveryField)
     EXPECT_EQ((unsigned)marker, 0xDEADBEEFu);
 }
 
+// The model's lists grow by doubling, and an object's parent is found
+// without a search through every object before it: a record of many file
+// and object records loads in time proportional to it.
+TEST(ProjectRecord, ManyRecordsInLinearTime)
+{
+    const int count = 100000;
+    PackageBuilder b;
+    RecordHead(b, "A").Int(count);
+    for (int i = 0; i < count; ++i)
+        b.Int(1).Str("%MAINDIR%\\F.DAT").Int(0);
+    // Folder i is in folder i - 1, named in other letter case.
+    b.Int(count);
+    for (int i = 0; i < count; ++i)
+        b.Int(4).Str("f" + std::to_string(i - 1)).Str("T" + std::to_string(i)).Str("F" + std::to_string(i));
+    RecordTail(b);
+    TestProject p;
+    OpenBytes(p, b.bytes);
+    DWORD start = GetTickCount();
+    EXPECT_TRUE(p.LoadProject());
+    EXPECT_LT(GetTickCount() - start, 20000u);
+    EXPECT_TRUE(p.RecordChecksumMatches());
+    ASSERT_EQ(p.m_fileList.GetSize(), count);
+    EXPECT_EQ(p.Str(p.m_fileList[count - 1]), "00%MAINDIR%\\F.DAT");
+    ASSERT_EQ(p.m_folderList.GetSize(), count);
+    EXPECT_EQ(p.Str(p.m_folderList[0]), "OBJECTID=f-1");
+    EXPECT_EQ(p.Str(p.m_folderList[1]), "T0");
+    EXPECT_EQ(p.Str(p.m_folderList[count - 1]), "T" + std::to_string(count - 2));
+}
+
 TEST(ProjectRecord, DamagedRecordsStopSafely)
 {
     struct Case {

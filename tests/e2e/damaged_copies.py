@@ -230,6 +230,16 @@ def main():
         offset[k] ^= 0x01
         tail("byte %d of the start offset changed" % k, bytes(offset))
 
+    # A damaged record of many objects is refused as quickly as a small one:
+    # the setup reads nothing into its wizard before the check. (Each
+    # folder's parent is looked for among all folders before it.)
+    def folder(i):
+        return (struct.pack("<i", 4) + struct.pack("<I", 0) + b"\0" + struct.pack("<I", 0) + b"\0" +
+                struct.pack("<I", 6) + b"F%05d\0" % i)
+    a, b = record["object count"]
+    packaged("record of 100000 more objects",
+             package[:a] + struct.pack("<i", 100003) + b"".join(folder(i) for i in range(100000)) + package[b:])
+
     # A damaged install.1 beside a sound setup is not passed over for it.
     a, b = record["product name"]
     add("install.1 with a changed record beside a sound setup", "beside-sound", changed(a + 4), "damaged")

@@ -75,9 +75,12 @@ run_share() {
       shown) script=$copies/$file.script; want=0 ;;
       *) script=$work/$expect.script; want=1 ;;
     esac
+    local started=${EPOCHREALTIME/./}
     machine_run_setup "$setup" "$script"
-    local code=$? wrong=""
+    local code=$? wrong="" took=$(((${EPOCHREALTIME/./} - started) / 1000))
     [ "$code" = "$want" ] || wrong="exit code $code, not $want: $(machine_run_output | tr '\n' ' ')"
+    # A refusal is quick whatever the package holds.
+    [ "$took" -lt 10000 ] || wrong="$wrong; it took $took ms"
     [ -e "$main" ] && wrong="$wrong; the destination folder exists"
     [ -e "$unkv2" ] && wrong="$wrong; UNKV2.EXE exists"
     [ -e "$programs" ] && wrong="$wrong; the Start-menu folder exists"

@@ -82,7 +82,8 @@ struct Flags {
 
 // A package with the optional pages asked for, no files and no
 // uninstaller, written as install.1 where the wizard looks first.
-void WritePackage(Flags f, const std::string& product = "Zorva", const std::string& licence = "Terms")
+void WritePackage(Flags f, const std::string& product = "Zorva", const std::string& licence = "Terms",
+                  const std::string& after = "")
 {
     PackageBuilder b;
     b.Int(100).Str(product).Str("2.4").Str("Kelvane Demo Software").Str("(C) 2026 Kelvane");
@@ -93,16 +94,17 @@ void WritePackage(Flags f, const std::string& product = "Zorva", const std::stri
         b.Raw(11).Bytes("Read me\r\nok");
     if (f.licence)
         b.Raw((unsigned long)licence.size()).Bytes(licence);
-    WriteBytes("install.1", b.bytes);
+    WriteBytes("install.1", b.bytes + after);
 }
 
 // One wizard on show, created modelessly.
 struct Wizard {
     CWizardDlg* dlg;
 
-    explicit Wizard(Flags f, const std::string& product = "Zorva", const std::string& licence = "Terms")
+    explicit Wizard(Flags f, const std::string& product = "Zorva", const std::string& licence = "Terms",
+                    const std::string& after = "")
     {
-        WritePackage(f, product, licence);
+        WritePackage(f, product, licence, after);
         dlg = new CWizardDlg(0);
         EXPECT_TRUE(dlg->HasPackage());
         EXPECT_TRUE(dlg->Create(IDD_WIZARD, 0));
@@ -321,6 +323,38 @@ TEST(WizardPages, TextsAndTitleFont)
         EXPECT_EQ(lf.lfWeight, FW_BOLD) << "page " << page;
         EXPECT_STREQ(lf.lfFaceName, "Times New Roman") << "page " << page;
     }
+}
+
+// A compressed text block is shown as it inflates; one whose stated length
+// is beyond any buffer (2^32 - 1) is consumed whole without writing past
+// the buffer it gets.
+TEST(WizardPages, CompressedTexts)
+{
+    std::string text = "Compressed readme\r\nsecond line";
+    std::string stream = PackageBuilder::Compress(text);
+    // Over 4 MB of zlib stream: about a thousand times that is more than
+    // 32 bits can count.
+    std::string big(4300000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = (char)(i * 2654435761u >> 24);
+    uLongf size = compressBound((uLong)big.size());
+    std::string bigStream(size, '\0');
+    compress2((Bytef*)&bigStream[0], &size, (const Bytef*)big.data(), (uLong)big.size(), 0);
+    bigStream.resize(size);
+    PackageBuilder blocks;
+    blocks.Raw((unsigned long)text.size()).Raw((unsigned long)stream.size()).Bytes(stream);
+    blocks.Raw(0xFFFFFFFFUL).Raw((unsigned long)bigStream.size()).Bytes(bigStream);
+    blocks.Raw(0xC0FFEE);
+
+    Wizard w({0, 0, 0}, "Zorva", "Terms", blocks.bytes);
+    unsigned long start = w.dlg->m_package.GetPosition();
+    w.dlg->DisplayCompressedFile(w.dlg->m_pPages[KvPageReadme], IDC_TEXTVIEW);
+    EXPECT_EQ(w.Text(KvPageReadme, IDC_TEXTVIEW), text);
+    w.dlg->DisplayCompressedFile(0, IDC_TEXTVIEW);
+    EXPECT_EQ(w.dlg->m_package.GetPosition(), start + blocks.bytes.size() - 4);
+    int marker = 0;
+    ReadInt(&w.dlg->m_package, &marker, 0);
+    EXPECT_EQ(marker, 0xC0FFEE);
 }
 
 // The page stands at pixel 135,5 of the client area, also after the wizard

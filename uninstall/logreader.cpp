@@ -78,6 +78,6 @@ void CUninstallEngine::ReadLines()
 void CUninstallEngine::DeleteLog()
 {
     char* name = m_strLogPath.GetBuffer(0);
-    if (name)
-        DeleteFileA(name);
+    if (name && !DeleteFileA(name) && GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES)
+        NoteFailure("the installation log %s could not be deleted", name);
 }

@@ -25,9 +25,14 @@ static const char* const s_fieldNames[] = {"",
     "spare strings", "spare text 5", "spare text 6", "end run command",
     "start run command", "reserved", "record checksum"};
 
+const char* KvRecordFieldName(int field)
+{
+    return field >= 1 && field <= 29 ? s_fieldNames[field] : "";
+}
+
 static void FieldName(int field, char* item, int size)
 {
-    snprintf(item, size, "record field %d (%s)", field, s_fieldNames[field]);
+    snprintf(item, size, "record field %d (%s)", field, KvRecordFieldName(field));
 }
 
 CPackageCheck::CPackageCheck(CPackageVisitor* visitor)
@@ -91,15 +96,23 @@ int CPackageCheck::RawInt(const char* item, KvPackagePart part, unsigned long* v
     return 1;
 }
 
-int CPackageCheck::Int(int field, long* value)
+// An integer of the record, folded into the running checksum.
+int CPackageCheck::RecordInt(const char* item, long* value)
 {
-    char item[64];
-    FieldName(field, item, sizeof(item));
     unsigned char bytes[4];
     if (!Read(bytes, 4, item, KvPartRecord))
         return 0;
     m_nCrc = BufferCrc32((const char*)bytes, 4, m_nCrc);
     *value = (long)(int)(unsigned)KvLe32(bytes);
+    return 1;
+}
+
+int CPackageCheck::Int(int field, long* value)
+{
+    char item[64];
+    FieldName(field, item, sizeof(item));
+    if (!RecordInt(item, value))
+        return 0;
     m_pVisitor->OnInt(field, *value);
     return 1;
 }
@@ -173,18 +186,11 @@ int CPackageCheck::Record(long* readme, long* licence, long* uninstaller)
         char item[48];
         snprintf(item, sizeof(item), "file record %ld", i);
         long kind = 0, mode = -1;
-        unsigned char bytes[4];
-        if (!Read(bytes, 4, item, KvPartRecord))
-            return 0;
-        m_nCrc = BufferCrc32((const char*)bytes, 4, m_nCrc);
-        kind = (long)(int)(unsigned)KvLe32(bytes);
-        if (!String(item, KV_STRING_LIMIT, text))
+        if (!RecordInt(item, &kind) || !String(item, KV_STRING_LIMIT, text))
             return 0;
         if (kind == 1) {
-            if (!Read(bytes, 4, item, KvPartRecord))
+            if (!RecordInt(item, &mode))
                 return 0;
-            m_nCrc = BufferCrc32((const char*)bytes, 4, m_nCrc);
-            mode = (long)(int)(unsigned)KvLe32(bytes);
             ++m_nEntries;
         }
         m_pVisitor->OnFile(i, kind, mode, text);
@@ -196,11 +202,9 @@ int CPackageCheck::Record(long* readme, long* licence, long* uninstaller)
     for (long i = 0; i < objects; ++i) {
         char item[48];
         snprintf(item, sizeof(item), "object record %ld", i);
-        unsigned char bytes[4];
-        if (!Read(bytes, 4, item, KvPartRecord))
+        long kind = 0;
+        if (!RecordInt(item, &kind))
             return 0;
-        m_nCrc = BufferCrc32((const char*)bytes, 4, m_nCrc);
-        long kind = (long)(int)(unsigned)KvLe32(bytes);
         // The strings each kind carries; ids are read behind "OBJECTID=".
         static const int folder[] = {KV_ID_LIMIT, KV_STRING_LIMIT, KV_ID_LIMIT};
         static const int program[] = {KV_ID_LIMIT, KV_STRING_LIMIT, KV_STRING_LIMIT, KV_STRING_LIMIT,

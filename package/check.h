@@ -36,6 +36,10 @@ public:
     virtual void OnProgress(unsigned long long, unsigned long long) {}
 };
 
+// The name of a field of the project record (1 to 29), such as
+// "product name".
+const char* KvRecordFieldName(int field);
+
 // The parts of a package, as a problem names them.
 enum KvPackagePart {
     KvPartNone,
@@ -72,6 +76,7 @@ private:
     CPackageCheck(const CPackageCheck&);
     int Fail(KvPackagePart part, const char* item, unsigned long offset, const char* problem);
     int Read(void* buffer, unsigned long n, const char* item, KvPackagePart part);
+    int RecordInt(const char* item, long* value);
     int Int(int field, long* value);
     int RawInt(const char* item, KvPackagePart part, unsigned long* value);
     int String(const char* item, int limit, char* text);

@@ -12,17 +12,21 @@ static unsigned char FoldLower(unsigned char c)
     return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 0x20) : c;
 }
 
+int StrStartsNoCase(const char* text, const char* prefix)
+{
+    int i = 0;
+    while (prefix[i] && FoldLower((unsigned char)text[i]) == FoldLower((unsigned char)prefix[i]))
+        ++i;
+    return !prefix[i];
+}
+
 char* StrFindNoCase(char* text, const char* pattern)
 {
     if (!pattern[0])
         return 0;
-    for (char* p = text; *p; ++p) {
-        int i = 0;
-        while (pattern[i] && FoldLower((unsigned char)p[i]) == FoldLower((unsigned char)pattern[i]))
-            ++i;
-        if (!pattern[i])
+    for (char* p = text; *p; ++p)
+        if (StrStartsNoCase(p, pattern))
             return p;
-    }
     return 0;
 }
 

@@ -8,6 +8,9 @@
 // pattern is never found.
 char* StrFindNoCase(char* text, const char* pattern);
 
+// 1 when text begins with prefix, 0 otherwise.
+int StrStartsNoCase(const char* text, const char* prefix);
+
 // Replaces the first occurrence of pattern in text, a buffer of size bytes,
 // by replacement, and returns the position of the replacement. Null when
 // there is no occurrence or the result would not fit the buffer; the text

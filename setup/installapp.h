@@ -1,5 +1,7 @@
-// CInstallApp: the setup program's application object. Its Run shows the
-// wizard; a setup without a package says so and ends.
+// CInstallApp: the application object of both programs. It creates no
+// window at start; its Run does the program's work. In the setup program
+// Run shows the wizard (a setup without a package says so and ends); in the
+// uninstaller it undoes the installation whose log the command line names.
 #ifndef KV_SETUP_INSTALLAPP_H
 #define KV_SETUP_INSTALLAPP_H
 

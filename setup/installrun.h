@@ -1,6 +1,6 @@
-// CInstallMonitor: what the installation run tells its onlooker as it goes.
-// The wizard shows it in its progress dialog; a test may record it or let
-// it pass.
+// CInstallMonitor: what a run tells its onlooker as it goes: the
+// installation run and the uninstaller's run alike. The programs show it in
+// their progress dialogs; a test may record it or let it pass.
 #ifndef KV_SETUP_INSTALLRUN_H
 #define KV_SETUP_INSTALLRUN_H
 

@@ -8,33 +8,9 @@
 #include <string.h>
 
 #include "classlib/controls.h"
-#include "progress/progressdlg.h"
+#include "progress/progressmonitor.h"
 #include "resources/resource_ids.h"
 #include "settings.h"
-
-// Shows the run's progress in the setup program's progress dialog.
-class CProgressMonitor : public CInstallMonitor
-{
-public:
-    CProgressMonitor(CProgressDlg* dialog, int shown) : m_pDialog(dialog), m_bShown(shown) {}
-    virtual void SetPosition(int current, int total)
-    {
-        if (m_bShown)
-            m_pDialog->SetPosition(current, total);
-    }
-    virtual void SetAction(char* text) { SetLine(IDC_PROGRESS_ACTION, text); }
-    virtual void SetItem(char* text) { SetLine(IDC_PROGRESS_ITEM, text); }
-
-private:
-    void SetLine(int id, char* text)
-    {
-        CWnd* line = m_bShown ? m_pDialog->GetDlgItem(id) : 0;
-        if (line)
-            line->SetWindowTextA(text);
-    }
-    CProgressDlg* m_pDialog;
-    int m_bShown;
-};
 
 void CWizardDlg::RunInstallation()
 {
@@ -49,7 +25,7 @@ void CWizardDlg::RunInstallation()
     int shown = progress.Create(m_nPageBase + 9, 0) == 1;
     if (shown)
         progress.ShowWindow(SW_SHOW);
-    CProgressMonitor monitor(&progress, shown);
+    CProgressMonitor monitor(shown ? &progress : 0, IDC_PROGRESS_ACTION, IDC_PROGRESS_ITEM);
     Install(destination, &monitor);
     if (shown) {
         progress.EndDialog(1);

@@ -1,5 +1,6 @@
 /* The scripted user of the POSIX USER32. KV_SCRIPT names a file of lines
- * such as `click 102` or `expect 221 "C:\\Zorva"`; whenever the program
+ * such as `click 102`, `expect 221 "C:\\Zorva"` or `answer YES "text"
+ * "caption"` (text and caption of the box optional); whenever the program
  * waits for input, the next line is performed as a user would: through the
  * program's own message queue. A line that cannot be satisfied ends the
  * program with exit code 3 and says what was wanted and what was found.
@@ -272,10 +273,11 @@ int Perform(const Line& l, int timersPending) {
     if (text != w[2]) Fail(l.number, "text " + Quote(w[2]) + " in control " + w[1], "found " + Quote(text));
     return KV_SCRIPT_DONE_LINE;
   }
-  // `answer OK "TEXT"` wants the box to say TEXT; `answer OK "TEXT" ...`
-  // wants its text to begin with TEXT.
+  // `answer OK "TEXT"` wants the box to say TEXT, `answer OK "TEXT"
+  // "CAPTION"` also its caption; `answer OK "TEXT" ...` wants its text to
+  // begin with TEXT.
   int prefix = n == 4 && q[2] && !q[3] && w[3] == "...";
-  if (verb == "answer" && (n == 2 || (n == 3 && q[2]) || prefix) && !q[1]) {
+  if (verb == "answer" && (n == 2 || (n == 3 && q[2]) || (n == 4 && q[2] && q[3]) || prefix) && !q[1]) {
     static const struct { const char* name; int id; } answers[] = {
       {"YES", IDYES}, {"NO", IDNO}, {"OK", IDOK}, {"CANCEL", IDCANCEL},
       {"ABORT", IDABORT}, {"RETRY", IDRETRY}, {"IGNORE", IDIGNORE}};
@@ -285,9 +287,13 @@ int Perform(const Line& l, int timersPending) {
     if (!id) Fail(l.number, "YES, NO, OK, CANCEL, ABORT, RETRY or IGNORE", Quote(w[1]));
     KvMessageBoxInfo* box = KvCurrentMessageBox();
     if (!box) Fail(l.number, "a message box to answer " + w[1], "no message box; " + ActiveName());
-    if (n == 3 && w[2] != box->text) Fail(l.number, "a message box " + Quote(w[2]), "message box " + Quote(box->text));
+    if (n >= 3 && !prefix && w[2] != box->text)
+      Fail(l.number, "a message box " + Quote(w[2]), "message box " + Quote(box->text));
     if (prefix && strncmp(box->text, w[2].c_str(), w[2].size()) != 0)
       Fail(l.number, "a message box beginning " + Quote(w[2]), "message box " + Quote(box->text));
+    const std::string& caption = KvWin(box->window)->text;
+    if (n == 4 && !prefix && w[3] != caption)
+      Fail(l.number, "a message box captioned " + Quote(w[3]), "message box captioned " + Quote(caption));
     HWND b = GetDlgItem(box->window, id);
     if (!b) Fail(l.number, "a " + w[1] + " button", "message box " + Quote(box->text) + " without it");
     PostClick(KvWin(b));

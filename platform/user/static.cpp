@@ -9,10 +9,10 @@ void PaintStatic(KvWindow* w, HDC dc) {
   int type = static_cast<int>(w->style & SS_TYPEMASK);
   int disabled = (w->style & WS_DISABLED) != 0;
   switch (type) {
-    case SS_BLACKFRAME: FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME)); return;
+    case SS_BLACKFRAME: FrameRect(dc, &r, GetSysColorBrush(COLOR_3DDKSHADOW)); return;
     case SS_GRAYFRAME: FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW)); return;
     case SS_WHITEFRAME: FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNHIGHLIGHT)); return;
-    case SS_BLACKRECT: FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME)); return;
+    case SS_BLACKRECT: FillRect(dc, &r, GetSysColorBrush(COLOR_3DDKSHADOW)); return;
     case SS_GRAYRECT: FillRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW)); return;
     case SS_WHITERECT: FillRect(dc, &r, GetSysColorBrush(COLOR_BTNHIGHLIGHT)); return;
     case SS_ETCHEDHORZ: { RECT e = {r.left, r.top, r.right, r.top + 2}; DrawEdge(dc, &e, EDGE_ETCHED, BF_TOP | BF_BOTTOM); return; }

@@ -31,6 +31,26 @@ check "setup is stub, package, start offset" \
   bash -c "size=\$(stat -c %s '$work/stub.img'); cmp -s <(head -c \$size '$work/setup.exe') '$work/stub.img' &&
            cmp -s <(tail -c +\$((size + 1)) '$work/setup.exe' | head -c \$(stat -c %s '$work/one.pkg')) '$work/one.pkg'"
 
+# The uninstaller stored by default: the one beside the --setup program,
+# else the one beside kvpack; --uninstaller chooses another. Each stand-in
+# has a size of its own, which the listing shows.
+mkdir -p "$work/tool" "$work/stubs" "$work/bare"
+cp "$bin/kvpack" "$work/tool/kvpack"
+printf 'MZ beside kvpack' > "$work/tool/unkv2"
+printf 'MZ beside the setup program' > "$work/stubs/unkv2.exe"
+cp "$work/stub.img" "$work/stubs/stub.exe"
+cp "$work/stub.img" "$work/bare/stub.exe"
+stored() {  # stored SIZE ARGS...: the uninstaller item that build ARGS stores has SIZE bytes
+  local size=$1
+  shift
+  "$work/tool/kvpack" build "$src/examples/zorva/project.toml" -o "$work/chosen.exe" --jobs 1 "$@" &&
+    "$work/tool/kvpack" list "$work/chosen.exe" | grep -qx "uninstaller item: $size bytes"
+}
+check "default: unkv2.exe beside the setup program" stored 27 --setup "$work/stubs/stub.exe"
+check "default: unkv2 beside kvpack without --setup" stored 16
+check "default: beside kvpack when the setup program has none" stored 16 --setup "$work/bare/stub.exe"
+check "--uninstaller chooses another" stored 23 --setup "$work/stubs/stub.exe" --uninstaller "$work/unkv2.img"
+
 # A flipped byte: in the product name (record checksum), in the first entry's
 # zlib stream, and in a string length.
 flip() {  # flip FILE OFFSET

@@ -96,7 +96,7 @@ TEST(ScriptTest, EveryVerbActsAsAUserWould) {
     "uncheck 239\n"
     "click 239\n"
     "click 2\n"
-    "answer NO \"Do you want to abort this installation ?\"\n"
+    "answer NO \"Do you want to abort this installation ?\" \"Install\"\n"
     "click 2\n"
     "answer NO \"Do you want to abort\" ...\n"
     "key TAB\n"
@@ -120,6 +120,8 @@ TEST(ScriptTest, FailedLinesEndWithExitCodeThreeAndSayWhatWasFound) {
     {"answer YES\n", "KV_SCRIPT line 1: a message box to answer YES / no message box"},
     {"# comment\nclick 2\nanswer YES \"Other\"\n",
      "KV_SCRIPT line 3: a message box \"Other\" / message box \"Do you want to abort this installation \\?\""},
+    {"click 2\nanswer YES \"Do you want to abort this installation ?\" \"Setup\"\n",
+     "KV_SCRIPT line 2: a message box captioned \"Setup\" / message box captioned \"Install\""},
     {"click 2\nanswer YES \"Do you want to quit\" ...\n",
      "KV_SCRIPT line 2: a message box beginning \"Do you want to quit\" / message box \"Do you want to abort"},
     {"jump 1\n", "KV_SCRIPT line 1: a script line"},

@@ -5,22 +5,9 @@
 
 #include "setup/programobject.h"
 #include "tests/package/package_builder.h"
+#include "tests/support/programs_folder.h"
 
 namespace {
-
-std::string ProgramsFolder()
-{
-    HKEY key = 0;
-    char value[261] = {0};
-    DWORD size = 260;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER,
-                      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
-                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return "";
-    RegQueryValueExA(key, "Programs", 0, 0, (BYTE*)value, &size);
-    RegCloseKey(key);
-    return value;
-}
 
 // The link flags of a shell link file: the 4 bytes at offset 20.
 unsigned long LinkFlags(const std::string& path)

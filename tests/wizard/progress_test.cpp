@@ -78,9 +78,10 @@ TEST(ProgressDialog, PercentAndBar)
                 EXPECT_EQ(::GetPixel(dc, 1, 1), kBar) << what;
                 EXPECT_EQ(::GetPixel(dc, widest - 1, height - 2), kBar) << what;
             }
-            // The 1-pixel frame itself, and what lies right of the bar, stay
+            // The 1-pixel frame keeps its own colour (the one Windows draws
+            // black frames with), and what lies right of the bar stays
             // unpainted.
-            EXPECT_EQ(::GetPixel(dc, 0, middle), ::GetSysColor(COLOR_WINDOWFRAME)) << what;
+            EXPECT_EQ(::GetPixel(dc, 0, middle), ::GetSysColor(COLOR_3DDKSHADOW)) << what;
             EXPECT_NE(::GetPixel(dc, 1, 0), kBar) << what;
             EXPECT_NE(::GetPixel(dc, 1, height - 1), kBar) << what;
             EXPECT_NE(::GetPixel(dc, widest, middle), kBar) << what;

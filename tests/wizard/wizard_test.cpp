@@ -82,8 +82,7 @@ struct Flags {
 
 // A package with the optional pages asked for, no files and no
 // uninstaller, written as install.1 where the wizard looks first.
-void WritePackage(Flags f, const std::string& product = "Zorva", const std::string& licence = "Terms",
-                  const std::string& after = "")
+void WritePackage(Flags f, const std::string& product = "Zorva", const std::string& licence = "Terms")
 {
     PackageBuilder b;
     b.Int(100).Str(product).Str("2.4").Str("Kelvane Demo Software").Str("(C) 2026 Kelvane");
@@ -94,17 +93,16 @@ void WritePackage(Flags f, const std::string& product = "Zorva", const std::stri
         b.Raw(11).Bytes("Read me\r\nok");
     if (f.licence)
         b.Raw((unsigned long)licence.size()).Bytes(licence);
-    WriteBytes("install.1", b.bytes + after);
+    WriteBytes("install.1", b.bytes);
 }
 
 // One wizard on show, created modelessly.
 struct Wizard {
     CWizardDlg* dlg;
 
-    explicit Wizard(Flags f, const std::string& product = "Zorva", const std::string& licence = "Terms",
-                    const std::string& after = "")
+    explicit Wizard(Flags f, const std::string& product = "Zorva", const std::string& licence = "Terms")
     {
-        WritePackage(f, product, licence, after);
+        WritePackage(f, product, licence);
         dlg = new CWizardDlg(0);
         EXPECT_TRUE(dlg->HasPackage());
         EXPECT_TRUE(dlg->Create(IDD_WIZARD, 0));
@@ -325,38 +323,6 @@ TEST(WizardPages, TextsAndTitleFont)
     }
 }
 
-// A compressed text block is shown as it inflates; one whose stated length
-// is beyond any buffer (2^32 - 1) is consumed whole without writing past
-// the buffer it gets.
-TEST(WizardPages, CompressedTexts)
-{
-    std::string text = "Compressed readme\r\nsecond line";
-    std::string stream = PackageBuilder::Compress(text);
-    // Over 4 MB of zlib stream: about a thousand times that is more than
-    // 32 bits can count.
-    std::string big(4300000, '\0');
-    for (size_t i = 0; i < big.size(); ++i)
-        big[i] = (char)(i * 2654435761u >> 24);
-    uLongf size = compressBound((uLong)big.size());
-    std::string bigStream(size, '\0');
-    compress2((Bytef*)&bigStream[0], &size, (const Bytef*)big.data(), (uLong)big.size(), 0);
-    bigStream.resize(size);
-    PackageBuilder blocks;
-    blocks.Raw((unsigned long)text.size()).Raw((unsigned long)stream.size()).Bytes(stream);
-    blocks.Raw(0xFFFFFFFFUL).Raw((unsigned long)bigStream.size()).Bytes(bigStream);
-    blocks.Raw(0xC0FFEE);
-
-    Wizard w({0, 0, 0}, "Zorva", "Terms", blocks.bytes);
-    unsigned long start = w.dlg->m_package.GetPosition();
-    w.dlg->DisplayCompressedFile(w.dlg->m_pPages[KvPageReadme], IDC_TEXTVIEW);
-    EXPECT_EQ(w.Text(KvPageReadme, IDC_TEXTVIEW), text);
-    w.dlg->DisplayCompressedFile(0, IDC_TEXTVIEW);
-    EXPECT_EQ(w.dlg->m_package.GetPosition(), start + blocks.bytes.size() - 4);
-    int marker = 0;
-    ReadInt(&w.dlg->m_package, &marker, 0);
-    EXPECT_EQ(marker, 0xC0FFEE);
-}
-
 // The page stands at pixel 135,5 of the client area, also after the wizard
 // was resized; the side picture is painted at 5,5, 275 pixels high.
 TEST(WizardPages, PlacesPageAndSidePicture)
@@ -419,4 +385,75 @@ TEST(WizardFlow, WarnsOfFailuresBeforeTheEnd)
               "cannot be uninstalled\n"
               "- the settings file zorva.ini could not be written in kvwiz\\taken\n\n"
               "The rest of the product has been installed.");
+}
+
+// A compressed text block: the text's length, the stream's length and a
+// zlib stream. The text shown ends after the bytes the stream produced, and
+// never runs past its stated length; the stream is left behind the block.
+TEST(WizardPages, CompressedText)
+{
+    const std::string text = "Compressed readme\r\nsecond line";
+    const std::string packed = PackageBuilder::Compress(text);
+    struct Case {
+        const char* what;
+        unsigned long size;     // the stated text length
+        std::string stream;     // the block's zlib stream
+        std::string shown;
+    } cases[] = {
+        {"whole", (unsigned long)text.size(), packed, text},
+        {"stated longer than the stream gives", (unsigned long)text.size() + 40, packed, text},
+        {"stated shorter: cut there", 10, packed, text.substr(0, 10)},
+        {"a stream cut short shows what it gave", (unsigned long)text.size(), packed.substr(0, 12), ""},
+        {"an empty block", 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        PackageBuilder b;
+        RecordHead(b, "Zorva").Int(0).Int(0);
+        RecordTail(b);
+        b.Raw(c.size).Raw((unsigned long)c.stream.size()).Bytes(c.stream).Raw(0x5EED);
+        WriteBytes("install.1", b.bytes);
+        CWizardDlg* dlg = new CWizardDlg(0);
+        ASSERT_TRUE(dlg->Create(IDD_WIZARD, 0)) << c.what;
+        dlg->DisplayCompressedFile(dlg->m_pPages[KvPageReadme], IDC_TEXTVIEW);
+        char shown[256] = "";
+        ::GetDlgItemTextA(dlg->m_pPages[KvPageReadme]->m_hWnd, IDC_TEXTVIEW, shown, sizeof(shown));
+        if (std::string(c.what) == "a stream cut short shows what it gave") {
+            EXPECT_EQ(text.compare(0, strlen(shown), shown), 0) << c.what;
+        } else {
+            EXPECT_EQ(std::string(shown), c.shown) << c.what;
+        }
+        int marker = 0;
+        ReadInt(&dlg->m_package, &marker, 0);
+        EXPECT_EQ(marker, 0x5EED) << c.what;
+        ::DestroyWindow(dlg->m_hWnd);
+        delete dlg;
+        DeleteFileA("install.1");
+    }
+}
+
+// A compressed text block stating 2^32 - 1 text bytes over a stream of more
+// than 4 MB (about a thousand times which is more than 32 bits count): no
+// buffer is sized from a length that wrapped, and the stream is left behind
+// the block.
+TEST(WizardPages, CompressedTextOfImpossibleLength)
+{
+    std::string big(4300000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = (char)(i * 2654435761u >> 24);
+    uLongf size = compressBound((uLong)big.size());
+    std::string stream(size, '\0');
+    compress2((Bytef*)&stream[0], &size, (const Bytef*)big.data(), (uLong)big.size(), 0);
+    stream.resize(size);
+    PackageBuilder b;
+    RecordHead(b, "Zorva").Int(0).Int(0);
+    RecordTail(b);
+    b.Raw(0xFFFFFFFFUL).Raw((unsigned long)stream.size()).Bytes(stream).Raw(0x5EED);
+    WriteBytes("install.1", b.bytes);
+    CWizardDlg* dlg = new CWizardDlg(0);
+    dlg->DisplayCompressedFile(0, IDC_TEXTVIEW);
+    int marker = 0;
+    ReadInt(&dlg->m_package, &marker, 0);
+    EXPECT_EQ(marker, 0x5EED);
+    delete dlg;
+    DeleteFileA("install.1");
 }

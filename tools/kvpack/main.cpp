@@ -23,8 +23,9 @@ static const char s_usage[] =
     "build   writes the package described by PROJECT.toml to OUT: a bare package\n"
     "        (what install.1 holds), or with --setup a self-extracting setup.\n"
     "  --setup STUB        the setup program to put in front of the package\n"
-    "  --uninstaller IMAGE the uninstaller program to store (default: unkv2\n"
-    "                      beside kvpack)\n"
+    "  --uninstaller IMAGE the uninstaller program to store (default: unkv2 or\n"
+    "                      unkv2.exe beside the --setup program, else beside\n"
+    "                      kvpack)\n"
     "  --level N           zlib level 0-9 (default 9)\n"
     "  --jobs N            compression threads (default: the number of cores);\n"
     "                      the output is the same for every N\n"
@@ -50,19 +51,30 @@ static int Number(const char* text, int low, int high, int* value)
     return 1;
 }
 
-// The uninstaller built beside kvpack, with kvpack's own file suffix.
-static std::string DefaultUninstaller(const char* argv0)
+// The uninstaller beside a program: named unkv2 with that program's own
+// file suffix, with ".exe" or with none. Empty when there is none.
+static std::string UninstallerBeside(const fs::path& program)
 {
-    fs::path self(argv0);
-    if (!self.has_parent_path())
-        return "";
     std::error_code ec;
-    for (std::string suffix : {self.extension().string(), std::string(".exe"), std::string()}) {
-        fs::path image = self.parent_path() / ("unkv2" + suffix);
+    for (std::string suffix : {program.extension().string(), std::string(".exe"), std::string()}) {
+        fs::path image = program.parent_path() / ("unkv2" + suffix);
         if (fs::is_regular_file(image, ec))
             return image.string();
     }
     return "";
+}
+
+// The uninstaller that matches the setup program: the one built beside it,
+// else the one built beside kvpack.
+static std::string DefaultUninstaller(const std::string& setupStub, const char* argv0)
+{
+    if (!setupStub.empty()) {
+        std::string image = UninstallerBeside(setupStub);
+        if (!image.empty())
+            return image;
+    }
+    fs::path self(argv0);
+    return self.has_parent_path() ? UninstallerBeside(self) : "";
 }
 
 int main(int argc, char** argv)
@@ -116,7 +128,7 @@ int main(int argc, char** argv)
         if (options.output.empty())
             return Usage("build needs -o OUT");
         if (options.uninstaller.empty())
-            options.uninstaller = DefaultUninstaller(argv[0]);
+            options.uninstaller = DefaultUninstaller(options.setupStub, argv[0]);
         options.progress = isatty(2) != 0;
         kvpack::Project project = kvpack::LoadProjectFile(projectFile);
         kvpack::BuildPackage(project, options);

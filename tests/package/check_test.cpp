@@ -126,10 +126,7 @@ TEST(PackageCheck, ManyFileRecordsInLinearTime)
 {
     const int count = 100000;
     PackageBuilder b;
-    RecordHead(b, "A").Int(count);
-    for (int i = 0; i < count; ++i)
-        b.Int(1).Str("").Int(0);
-    b.Int(0);
+    FileRecords(RecordHead(b, "A"), count, "").Int(0);
     RecordTail(b);
     std::string stream = PackageBuilder::Compress("");
     for (int i = 0; i < count; ++i)

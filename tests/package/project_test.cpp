@@ -227,9 +227,7 @@ TEST(ProjectRecord, ManyRecordsInLinearTime)
 {
     const int count = 100000;
     PackageBuilder b;
-    RecordHead(b, "A").Int(count);
-    for (int i = 0; i < count; ++i)
-        b.Int(1).Str("%MAINDIR%\\F.DAT").Int(0);
+    FileRecords(RecordHead(b, "A"), count, "%MAINDIR%\\F.DAT");
     // Folder i is in folder i - 1, named in other letter case.
     b.Int(count);
     for (int i = 0; i < count; ++i)

@@ -57,13 +57,14 @@ for name in backup earlier; do
   fi
 done
 # The user takes every default: welcome, destination, five settings pages,
-# ready (installs), completed.
-script() {  # PRODUCT
+# ready (installs), completed; then Finish, or (for the run to be killed)
+# a wait on the completed page that lasts past every moment.
+script() {  # PRODUCT LAST-LINE
   printf 'click 102\n%.0s' 1 2 3 4 5 6 7 8
-  printf 'expect 204 "%s 1.0 has been successfully installed."\nclick 102\n' "$1"
+  printf 'expect 204 "%s 1.0 has been successfully installed."\n%s\n' "$1" "$2"
 }
-script "Backup Test" >"$work/backup.script"
-script "Earlier Product" >"$work/earlier.script"
+script "Backup Test" 'wait "a window that never comes"' >"$work/backup.script"
+script "Earlier Product" 'click 102' >"$work/earlier.script"
 
 uninstall='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
 main='C:\Program Files\Backup Test'

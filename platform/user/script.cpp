@@ -30,15 +30,7 @@ struct Script {
 
 Script g_script;
 
-struct Watch {
-  int line;
-  std::string caption;
-  int id;
-  std::string text;
-  std::string file;
-};
-
-std::vector<Watch> g_watches;
+std::vector<KvScriptWatch> g_watches;
 
 void Fail(int line, const std::string& wanted, const std::string& found) {
   fprintf(stderr, "KV_SCRIPT line %d: %s / %s\n", line, wanted.c_str(), found.c_str());
@@ -209,7 +201,7 @@ int Perform(const KvScriptLine& l, int timersPending) {
     char* end = 0;
     long id = strtol(w[2].c_str(), &end, 0);
     if (*end) Fail(l.number, "a control identifier", KvScriptQuote(w[2]));
-    Watch watch = {l.number, w[1], static_cast<int>(id), w[3], w[4]};
+    KvScriptWatch watch = {l.number, w[1], static_cast<int>(id), w[3], w[4]};
     g_watches.push_back(watch);
     return KV_SCRIPT_DONE_LINE;
   }
@@ -225,7 +217,7 @@ void KvScriptDrawn(HWND hwnd) {
   KvWindow* top = w ? KvTopLevel(w) : 0;
   if (!top || !top->surface || !(top->style & WS_VISIBLE)) return;
   for (size_t i = 0; i < g_watches.size(); i++) {
-    const Watch& watch = g_watches[i];
+    const KvScriptWatch& watch = g_watches[i];
     HWND control = GetDlgItem(top->handle, watch.id);
     KvWindow* c = KvWin(control);
     if (top->text != watch.caption || !c || c->text != watch.text) continue;

@@ -13,6 +13,16 @@ struct KvScriptLine {
   std::string text;
 };
 
+/* A `watch` line: when the control ID of the window CAPTION shows TEXT,
+ * the window is saved to FILE. */
+struct KvScriptWatch {
+  int line;
+  std::string caption;
+  int id;
+  std::string text;
+  std::string file;
+};
+
 /* The lines of PATH that say something, blank lines and '#' comments left
  * out. 1, or 0 when the file cannot be read. */
 int KvScriptRead(const char* path, std::vector<KvScriptLine>* lines);

@@ -375,7 +375,7 @@ void CScriptPlayer::Perform(const KvScriptLine& l)
         long id = 0;
         if (!ParseId(w[2], &id))
             Fail(l.number, "a control identifier", KvScriptQuote(w[2]));
-        Watch watch = {l.number, w[1], (int)id, w[3], w[4]};
+        KvScriptWatch watch = {l.number, w[1], (int)id, w[3], w[4]};
         m_watches.push_back(watch);
         return;
     }
@@ -400,7 +400,7 @@ void CScriptPlayer::LookAtWatches()
     std::vector<HWND> tops;
     m_pProgram->TopLevels(&tops);
     for (size_t i = 0; i < m_watches.size(); ++i) {
-        Watch watch = m_watches[i];
+        KvScriptWatch watch = m_watches[i];
         for (size_t t = 0; t < tops.size(); ++t) {
             if (WindowCaption(tops[t]) != watch.caption)
                 continue;

@@ -25,14 +25,6 @@ public:
     virtual int Play();
 
 protected:
-    struct Watch {
-        int line;
-        std::string caption;
-        int id;
-        std::string text;
-        std::string file;
-    };
-
     void Perform(const KvScriptLine& line);
     void Fail(int line, const std::string& wanted, const std::string& found);
     void Ended();
@@ -51,7 +43,7 @@ protected:
 
     CDrivenProgram* m_pProgram;
     std::vector<KvScriptLine> m_lines;
-    std::vector<Watch> m_watches;
+    std::vector<KvScriptWatch> m_watches;
     int m_nPings;  // messages in turn that show the last action taken up
 };
 

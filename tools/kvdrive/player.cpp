@@ -74,8 +74,11 @@ int CScriptPlayer::Play()
         int waiting = m_pProgram->WaitForInput(m_nPings, kBusyMs);
         if (waiting == 0)
             break;
-        if (waiting < 0)
-            Fail(m_lines[i].number, "the program to wait for input", "busy for 300 s");
+        if (waiting < 0) {
+            char busy[64];
+            snprintf(busy, sizeof(busy), "busy for %lu s", (unsigned long)(kBusyMs / 1000));
+            Fail(m_lines[i].number, "the program to wait for input", busy);
+        }
         m_nPings = 2;
         Perform(m_lines[i]);
     }

@@ -25,15 +25,20 @@ static const char* const s_fieldNames[] = {"",
     "spare strings", "spare text 5", "spare text 6", "end run command",
     "start run command", "reserved", "record checksum"};
 
+const char* KvRecordFieldName(int field)
+{
+    return field >= 1 && field <= 29 ? s_fieldNames[field] : "";
+}
+
 static void FieldName(int field, char* item, int size)
 {
-    snprintf(item, size, "record field %d (%s)", field, s_fieldNames[field]);
+    snprintf(item, size, "record field %d (%s)", field, KvRecordFieldName(field));
 }
 
 CPackageCheck::CPackageCheck(CPackageVisitor* visitor)
     : m_pVisitor(visitor ? visitor : &m_quiet), m_pFile(0), m_nStart(0), m_nSize(0), m_nAt(0),
-      m_nCrc(KV_RECORD_CRC_START), m_pInput(0), m_pOutput(0), m_pTargets(0), m_nTargetBytes(0),
-      m_nTargetRoom(0), m_nEntries(0), m_part(KvPartNone), m_offset(0)
+      m_nCrc(KV_RECORD_CRC_START), m_pInput(0), m_pOutput(0), m_pTargets(0), m_nFilesAt(0),
+      m_nEntries(0), m_part(KvPartNone), m_offset(0)
 {
     m_item[0] = 0;
     m_problem[0] = 0;
@@ -43,32 +48,10 @@ CPackageCheck::~CPackageCheck()
 {
     if (m_pFile)
         fclose(m_pFile);
+    if (m_pTargets)
+        fclose(m_pTargets);
     delete[] m_pInput;
     delete[] m_pOutput;
-    delete[] m_pTargets;
-}
-
-// Keeps one more target; the room doubles when it is full. 1/0.
-int CPackageCheck::AddTarget(const char* target)
-{
-    unsigned long n = (unsigned long)strlen(target) + 1;
-    if (m_nTargetBytes + n > m_nTargetRoom) {
-        unsigned long room = m_nTargetRoom ? m_nTargetRoom : 4096;
-        while (room < m_nTargetBytes + n)
-            room *= 2;
-        char* block = new (std::nothrow) char[room];
-        if (!block)
-            return 0;
-        if (m_nTargetBytes)
-            memcpy(block, m_pTargets, m_nTargetBytes);
-        delete[] m_pTargets;
-        m_pTargets = block;
-        m_nTargetRoom = room;
-    }
-    memcpy(m_pTargets + m_nTargetBytes, target, n);
-    m_nTargetBytes += n;
-    ++m_nEntries;
-    return 1;
 }
 
 int CPackageCheck::Fail(KvPackagePart part, const char* item, unsigned long offset, const char* problem)
@@ -113,15 +96,23 @@ int CPackageCheck::RawInt(const char* item, KvPackagePart part, unsigned long* v
     return 1;
 }
 
-int CPackageCheck::Int(int field, long* value)
+// An integer of the record, folded into the running checksum.
+int CPackageCheck::RecordInt(const char* item, long* value)
 {
-    char item[64];
-    FieldName(field, item, sizeof(item));
     unsigned char bytes[4];
     if (!Read(bytes, 4, item, KvPartRecord))
         return 0;
     m_nCrc = BufferCrc32((const char*)bytes, 4, m_nCrc);
     *value = (long)(int)(unsigned)KvLe32(bytes);
+    return 1;
+}
+
+int CPackageCheck::Int(int field, long* value)
+{
+    char item[64];
+    FieldName(field, item, sizeof(item));
+    if (!RecordInt(item, value))
+        return 0;
     m_pVisitor->OnInt(field, *value);
     return 1;
 }
@@ -190,25 +181,17 @@ int CPackageCheck::Record(long* readme, long* licence, long* uninstaller)
     long files = 0;
     if (!Count(11, 9, &files))
         return 0;
+    m_nFilesAt = m_nAt;
     for (long i = 0; i < files; ++i) {
         char item[48];
         snprintf(item, sizeof(item), "file record %ld", i);
         long kind = 0, mode = -1;
-        unsigned long start = m_nAt;
-        unsigned char bytes[4];
-        if (!Read(bytes, 4, item, KvPartRecord))
-            return 0;
-        m_nCrc = BufferCrc32((const char*)bytes, 4, m_nCrc);
-        kind = (long)(int)(unsigned)KvLe32(bytes);
-        if (!String(item, KV_STRING_LIMIT, text))
+        if (!RecordInt(item, &kind) || !String(item, KV_STRING_LIMIT, text))
             return 0;
         if (kind == 1) {
-            if (!Read(bytes, 4, item, KvPartRecord))
+            if (!RecordInt(item, &mode))
                 return 0;
-            m_nCrc = BufferCrc32((const char*)bytes, 4, m_nCrc);
-            mode = (long)(int)(unsigned)KvLe32(bytes);
-            if (!AddTarget(text))
-                return Fail(KvPartFile, item, start, "there is not enough memory to check it");
+            ++m_nEntries;
         }
         m_pVisitor->OnFile(i, kind, mode, text);
     }
@@ -219,11 +202,9 @@ int CPackageCheck::Record(long* readme, long* licence, long* uninstaller)
     for (long i = 0; i < objects; ++i) {
         char item[48];
         snprintf(item, sizeof(item), "object record %ld", i);
-        unsigned char bytes[4];
-        if (!Read(bytes, 4, item, KvPartRecord))
+        long kind = 0;
+        if (!RecordInt(item, &kind))
             return 0;
-        m_nCrc = BufferCrc32((const char*)bytes, 4, m_nCrc);
-        long kind = (long)(int)(unsigned)KvLe32(bytes);
         // The strings each kind carries; ids are read behind "OBJECTID=".
         static const int folder[] = {KV_ID_LIMIT, KV_STRING_LIMIT, KV_ID_LIMIT};
         static const int program[] = {KV_ID_LIMIT, KV_STRING_LIMIT, KV_STRING_LIMIT, KV_STRING_LIMIT,
@@ -346,6 +327,26 @@ int CPackageCheck::Entry(long index, const char* target)
     return 1;
 }
 
+// The target of the next file record that has an entry, read through the
+// second handle from records the walk has already found sound.
+int CPackageCheck::NextTarget(char* text)
+{
+    for (;;) {
+        unsigned char bytes[4];
+        if (fread(bytes, 1, 4, m_pTargets) != 4)
+            return 0;
+        unsigned long kind = KvLe32(bytes);
+        if (fread(bytes, 1, 4, m_pTargets) != 4)
+            return 0;
+        unsigned long n = KvLe32(bytes);
+        if (n > KV_STRING_LIMIT || fread(text, 1, n + 1, m_pTargets) != n + 1)
+            return 0;
+        text[n] = 0;
+        if (kind == 1)
+            return fread(bytes, 1, 4, m_pTargets) == 4;
+    }
+}
+
 int CPackageCheck::Walk()
 {
     long readme = 0, licence = 0, uninstaller = 0;
@@ -366,11 +367,14 @@ int CPackageCheck::Walk()
             return 0;
         m_pVisitor->OnTextBlock(b, n);
     }
-    const char* target = m_pTargets;
+    if (m_nEntries > 0 && fseek(m_pTargets, (long)(m_nStart + m_nFilesAt), SEEK_SET) != 0)
+        return Fail(KvPartFile, "the package", m_nFilesAt, "the file cannot be read");
     for (long i = 0; i < m_nEntries; ++i) {
+        char target[KV_STRING_LIMIT + 1];
+        if (!NextTarget(target))
+            return Fail(KvPartFile, "the package", m_nFilesAt, "the file cannot be read");
         if (!Entry(i, target))
             return 0;
-        target += strlen(target) + 1;
     }
     // The uninstaller item ends the package. A package whose uninstaller is
     // not installed may leave it out.
@@ -396,7 +400,8 @@ int CPackageCheck::Walk()
 int CPackageCheck::Check(const char* path)
 {
     m_pFile = fopen(path, "rb");
-    if (!m_pFile)
+    m_pTargets = fopen(path, "rb");
+    if (!m_pFile || !m_pTargets)
         return Fail(KvPartFile, path, 0, "the file cannot be opened");
     m_pInput = new (std::nothrow) unsigned char[KV_CHECK_BUFFER];
     m_pOutput = new (std::nothrow) unsigned char[KV_CHECK_BUFFER];
@@ -429,7 +434,9 @@ int CPackageCheck::Check(const char* path)
     m_pVisitor->OnStart(m_nStart, m_nSize);
     int sound = Walk();
     fclose(m_pFile);
+    fclose(m_pTargets);
     m_pFile = 0;
+    m_pTargets = 0;
     return sound;
 }
 

@@ -36,6 +36,10 @@ public:
     virtual void OnProgress(unsigned long long, unsigned long long) {}
 };
 
+// The name of a field of the project record (1 to 29), such as
+// "product name".
+const char* KvRecordFieldName(int field);
+
 // The parts of a package, as a problem names them.
 enum KvPackagePart {
     KvPartNone,
@@ -72,6 +76,7 @@ private:
     CPackageCheck(const CPackageCheck&);
     int Fail(KvPackagePart part, const char* item, unsigned long offset, const char* problem);
     int Read(void* buffer, unsigned long n, const char* item, KvPackagePart part);
+    int RecordInt(const char* item, long* value);
     int Int(int field, long* value);
     int RawInt(const char* item, KvPackagePart part, unsigned long* value);
     int String(const char* item, int limit, char* text);
@@ -80,6 +85,7 @@ private:
     int Walk();
     int Record(long* readme, long* licence, long* uninstaller);
     int Entry(long index, const char* target);
+    int NextTarget(char* text);
     int Skip(unsigned long n);
 
     CPackageVisitor* m_pVisitor;
@@ -91,14 +97,12 @@ private:
     unsigned long m_nCrc;
     unsigned char* m_pInput;    // read buffer of the entries
     unsigned char* m_pOutput;   // inflate's output, thrown away
-    // The targets of the file records that have an entry, in order, each
-    // behind the one before with its NUL: the walk over the entries takes
-    // them in the same order.
-    char* m_pTargets;
-    unsigned long m_nTargetBytes;
-    unsigned long m_nTargetRoom;
-    long m_nEntries;
-    int AddTarget(const char* target);
+    // The entries are named by the targets of their file records: a second
+    // handle reads them from the record, one file record after another,
+    // as the walk comes to each entry.
+    FILE* m_pTargets;
+    unsigned long m_nFilesAt;   // package offset of the first file record
+    long m_nEntries;            // file records that have an entry
     KvPackagePart m_part;
     char m_item[600];
     char m_problem[200];

@@ -18,6 +18,8 @@
 // The longest file list whose slots are made at once while it is read.
 #define KV_FILE_LIST_AT_ONCE (1 << 20)
 
+class CKeyIndex;
+
 class CProject
 {
 public:
@@ -94,7 +96,8 @@ public:
 
 private:
     CProject(const CProject&);
-    unsigned long ReadObject(unsigned long crc);
+    unsigned long ReadObject(unsigned long crc, CKeyIndex* keys);
+    void AppendKey(CKeyIndex* keys, char* text);
 };
 
 #endif

@@ -59,12 +59,25 @@ public:
     // changed.
     void UndoLine(char* line, CInstallMonitor* monitor);
 
+    // Notes something the uninstaller could not remove that is still there.
+    void NoteFailure(const char* format, const char* name, const char* other = "");
+
+    // The message that ends the run: "Uninstall successfull!", or a warning
+    // listing what could not be removed. text holds size bytes.
+    void FinalMessage(char* text, int size);
+
     CString m_strLogPath;
     CString m_strTitle;
     CStringArray m_lineList;
+    // What could not be removed and still exists, in words for the user.
+    CStringArray m_failures;
 
 private:
     CUninstallEngine(const CUninstallEngine&);
+    void DeleteInstalledFile(const char* path, const char* what);
+    void DeleteStartMenuObject(const char* argument);
+    void DeleteKey(const char* name);
+    void RestoreBackup(char* line);
 };
 
 #endif

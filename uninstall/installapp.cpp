@@ -5,6 +5,7 @@
 #include "setup/installapp.h"
 
 #include <new>
+#include <stdio.h>
 
 #include "engine.h"
 #include "progress/progressmonitor.h"
@@ -22,8 +23,9 @@ void CInstallApp::Run()
         return;
 
     // Without its dialog nothing is undone, and the log stays for another
-    // attempt; the closing message is shown all the same.
+    // attempt; the user is told so instead of being told it went well.
     CProgressDlg* progress = new (std::nothrow) CProgressDlg(0);
+    char text[4096];
     if (progress && progress->Create(IDD_UNINSTALL_PROGRESS, 0) == 1) {
         progress->ShowWindow(SW_SHOW);
         engine.ReadLines();
@@ -31,8 +33,12 @@ void CInstallApp::Run()
         CProgressMonitor monitor(progress, IDC_UNINSTALL_ACTION, IDC_UNINSTALL_ITEM);
         engine.Undo(&monitor);
         progress->ShowWindow(SW_HIDE);
+        engine.FinalMessage(text, sizeof(text));
+    } else {
+        snprintf(text, sizeof(text), "Uninstall could not start: its window cannot be shown. Nothing "
+                                     "has been removed.");
     }
-    ::MessageBoxA(0, "Uninstall successfull!", "Kelvane", MB_ICONWARNING);
+    ::MessageBoxA(0, text, "Kelvane", MB_ICONWARNING);
     if (progress) {
         // The window goes before its object, so no message reaches an object
         // that is gone.

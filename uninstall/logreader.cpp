@@ -70,15 +70,11 @@ void CUninstallEngine::ReadLines()
     if (!file)
         return;
     char line[KV_UNDO_LINE];
-    // The list doubles its room when it is full: grown four slots at a
+    // The list doubles its block when it is full: grown four slots at a
     // time, a log of thousands of lines would be copied thousands of times.
-    int room = 8;
     while (ReadPiece(file, line)) {
-        if (m_lineList.GetSize() >= room) {
-            while (room <= m_lineList.GetSize())
-                room *= 2;
-            m_lineList.SetSize(room);
-        }
+        if (m_lineList.GetSize() >= m_lineList.GetCapacity())
+            m_lineList.SetSize(m_lineList.GetCapacity() * 2);
         m_lineList.Add(line);
     }
     fclose(file);
@@ -87,6 +83,6 @@ void CUninstallEngine::ReadLines()
 void CUninstallEngine::DeleteLog()
 {
     char* name = m_strLogPath.GetBuffer(0);
-    if (name)
-        DeleteFileA(name);
+    if (name && !DeleteFileA(name) && GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES)
+        NoteFailure("the installation log %s could not be deleted", name);
 }

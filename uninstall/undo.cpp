@@ -3,6 +3,7 @@
 
 #include "engine.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "package/macros.h"
@@ -44,9 +45,14 @@ static int IsAbsolute(const char* path)
     return (letter && path[1] == ':' && path[2] == '\\') || (path[0] == '\\' && path[1] == '\\');
 }
 
+static int Exists(const char* path)
+{
+    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
 // Removes a directory the installation made. Only an empty directory goes:
 // one that still holds anything (files of the user, or of another
-// installation) stays.
+// installation, or the product's settings) stays, as it should.
 static void RemoveFolder(const char* argument)
 {
     if (IsAbsolute(argument)) {
@@ -58,11 +64,29 @@ static void RemoveFolder(const char* argument)
         RemoveDirectoryA(path);
 }
 
-static void DeleteStartMenuObject(const char* argument)
+// A file already gone counts as removed.
+void CUninstallEngine::DeleteInstalledFile(const char* path, const char* what)
+{
+    if (!DeleteFileA(path) && Exists(path))
+        NoteFailure(what, path);
+}
+
+void CUninstallEngine::DeleteStartMenuObject(const char* argument)
 {
     char path[KV_START_MENU_PATH];
     if (StartMenuPath(path, argument))
-        DeleteFileA(path);
+        DeleteInstalledFile(path, "the Start-menu entry %s could not be removed");
+}
+
+void CUninstallEngine::DeleteKey(const char* name)
+{
+    if (RegDeleteKeyA(HKEY_LOCAL_MACHINE, name) == ERROR_SUCCESS)
+        return;
+    HKEY key = 0;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, name, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+        RegCloseKey(key);
+        NoteFailure("the registry key HKEY_LOCAL_MACHINE\\%s could not be removed", name);
+    }
 }
 
 // A Rename line holds the target and its backup each in double quotes. The
@@ -70,7 +94,7 @@ static void DeleteStartMenuObject(const char* argument)
 // already deleted. A line without its four double quotes is left alone: it
 // may have been cut by the line reader, and a cut path could name another
 // file.
-static void RestoreBackup(char* line)
+void CUninstallEngine::RestoreBackup(char* line)
 {
     char* quote[4];
     char* p = line;
@@ -82,7 +106,8 @@ static void RestoreBackup(char* line)
     }
     *quote[1] = 0;
     *quote[3] = 0;
-    MoveFileA(quote[2] + 1, quote[0] + 1);
+    if (!MoveFileA(quote[2] + 1, quote[0] + 1) && Exists(quote[2] + 1))
+        NoteFailure("the backup %s could not be moved back to %s", quote[2] + 1, quote[0] + 1);
 }
 
 void CUninstallEngine::UndoLine(char* line, CInstallMonitor* monitor)
@@ -92,7 +117,7 @@ void CUninstallEngine::UndoLine(char* line, CInstallMonitor* monitor)
     case KvLineCopyFile:
         monitor->SetAction((char*)"Deleting file:");
         monitor->SetItem(argument);
-        DeleteFileA(argument);
+        DeleteInstalledFile(argument, "the file %s could not be removed");
         break;
     case KvLineCreateFolder:
         monitor->SetAction((char*)"Removing directory:");
@@ -105,7 +130,7 @@ void CUninstallEngine::UndoLine(char* line, CInstallMonitor* monitor)
         DeleteStartMenuObject(argument);
         break;
     case KvLineCreateKey:
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, argument);
+        DeleteKey(argument);
         break;
     case KvLineRename:
         RestoreBackup(line);
@@ -113,6 +138,33 @@ void CUninstallEngine::UndoLine(char* line, CInstallMonitor* monitor)
     default:
         break;
     }
+}
+
+void CUninstallEngine::NoteFailure(const char* format, const char* name, const char* other)
+{
+    char text[2 * KV_UNDO_LINE + 128];
+    snprintf(text, sizeof(text), format, name, other);
+    m_failures.Add(text);
+}
+
+// The most failures the warning lists one by one.
+#define KV_WARNING_LINES 12
+
+void CUninstallEngine::FinalMessage(char* text, int size)
+{
+    int count = m_failures.GetSize();
+    if (count == 0) {
+        snprintf(text, size, "Uninstall successfull!");
+        return;
+    }
+    int used = snprintf(text, size, "Uninstall could not remove everything:\n");
+    for (int i = 0; i < count && i < KV_WARNING_LINES && used < size; ++i)
+        used += snprintf(text + used, size - used, "\n- %s", m_failures[i].GetBuffer(0));
+    if (count > KV_WARNING_LINES && used < size)
+        used += snprintf(text + used, size - used, "\n- and %d more", count - KV_WARNING_LINES);
+    if (used < size)
+        snprintf(text + used, size - used,
+                 "\n\nThey may be in use. Close the programs that use them and remove them by hand.");
 }
 
 void CUninstallEngine::Undo(CInstallMonitor* monitor)

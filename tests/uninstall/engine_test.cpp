@@ -296,3 +296,45 @@ TEST(UninstallLogPath, FromTheCommandLine)
         EXPECT_STREQ(engine.m_strLogPath.GetBuffer(0), c.path) << (c.commandLine ? c.commandLine : "null");
     }
 }
+
+// What could not be removed and is still there is listed in the closing
+// message in place of the success; what is already gone counts as removed.
+TEST_F(UninstallRun, WhatStaysIsListed)
+{
+    struct Case {
+        const char* what;
+        const char* log;
+        const char* message;  // %ROOT% for the test's directory
+    } cases[] = {
+        {"everything went", "CopyFile %ROOT%\\f1.txt\r\nCreateKey SOFTWARE\\KvUndo\\Key 1\r\n",
+         "Uninstall successfull!"},
+        {"files, backups and keys already gone count as removed",
+         "CopyFile %ROOT%\\gone.txt\r\nRename \"%ROOT%\\gone.ini\" \"%ROOT%\\gone.bak\"\r\n"
+         "CreateKey SOFTWARE\\KvUndo\\Gone\r\nCreateObject KvUndo Zorva\\Gone.lnk\r\n",
+         "Uninstall successfull!"},
+        {"a directory that holds something stays without a word", "CreateFolder %ROOT%\\Full\r\n",
+         "Uninstall successfull!"},
+        {"what cannot be removed is listed",
+         "CopyFile %ROOT%\\Full\r\nRename \"%ROOT%\\Empty\" \"%ROOT%\\r1.bak\"\r\nCreateKey SOFTWARE\\KvUndo\r\n",
+         "Uninstall could not remove everything:\n\n"
+         "- the file %ROOT%\\Full could not be removed\n"
+         "- the backup %ROOT%\\r1.bak could not be moved back to %ROOT%\\Empty\n"
+         "- the registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\KvUndo could not be removed\n\n"
+         "They may be in use. Close the programs that use them and remove them by hand."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveAll();
+        Make();
+        std::string log = m_root + "\\install.log";
+        WriteBytes(log, Expand(c.log));
+        CUninstallEngine engine;
+        engine.SetLogPath((char*)log.c_str());
+        engine.ReadLines();
+        engine.DeleteLog();
+        engine.Undo(0);
+        char text[4096];
+        engine.FinalMessage(text, sizeof(text));
+        EXPECT_EQ(std::string(text), Expand(c.message));
+    }
+}

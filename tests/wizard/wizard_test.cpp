@@ -386,3 +386,74 @@ TEST(WizardFlow, WarnsOfFailuresBeforeTheEnd)
               "- the settings file zorva.ini could not be written in kvwiz\\taken\n\n"
               "The rest of the product has been installed.");
 }
+
+// A compressed text block: the text's length, the stream's length and a
+// zlib stream. The text shown ends after the bytes the stream produced, and
+// never runs past its stated length; the stream is left behind the block.
+TEST(WizardPages, CompressedText)
+{
+    const std::string text = "Compressed readme\r\nsecond line";
+    const std::string packed = PackageBuilder::Compress(text);
+    struct Case {
+        const char* what;
+        unsigned long size;     // the stated text length
+        std::string stream;     // the block's zlib stream
+        std::string shown;
+    } cases[] = {
+        {"whole", (unsigned long)text.size(), packed, text},
+        {"stated longer than the stream gives", (unsigned long)text.size() + 40, packed, text},
+        {"stated shorter: cut there", 10, packed, text.substr(0, 10)},
+        {"a stream cut short shows what it gave", (unsigned long)text.size(), packed.substr(0, 12), ""},
+        {"an empty block", 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        PackageBuilder b;
+        RecordHead(b, "Zorva").Int(0).Int(0);
+        RecordTail(b);
+        b.Raw(c.size).Raw((unsigned long)c.stream.size()).Bytes(c.stream).Raw(0x5EED);
+        WriteBytes("install.1", b.bytes);
+        CWizardDlg* dlg = new CWizardDlg(0);
+        ASSERT_TRUE(dlg->Create(IDD_WIZARD, 0)) << c.what;
+        dlg->DisplayCompressedFile(dlg->m_pPages[KvPageReadme], IDC_TEXTVIEW);
+        char shown[256] = "";
+        ::GetDlgItemTextA(dlg->m_pPages[KvPageReadme]->m_hWnd, IDC_TEXTVIEW, shown, sizeof(shown));
+        if (std::string(c.what) == "a stream cut short shows what it gave") {
+            EXPECT_EQ(text.compare(0, strlen(shown), shown), 0) << c.what;
+        } else {
+            EXPECT_EQ(std::string(shown), c.shown) << c.what;
+        }
+        int marker = 0;
+        ReadInt(&dlg->m_package, &marker, 0);
+        EXPECT_EQ(marker, 0x5EED) << c.what;
+        ::DestroyWindow(dlg->m_hWnd);
+        delete dlg;
+        DeleteFileA("install.1");
+    }
+}
+
+// A compressed text block stating 2^32 - 1 text bytes over a stream of more
+// than 4 MB (about a thousand times which is more than 32 bits count): no
+// buffer is sized from a length that wrapped, and the stream is left behind
+// the block.
+TEST(WizardPages, CompressedTextOfImpossibleLength)
+{
+    std::string big(4300000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = (char)(i * 2654435761u >> 24);
+    uLongf size = compressBound((uLong)big.size());
+    std::string stream(size, '\0');
+    compress2((Bytef*)&stream[0], &size, (const Bytef*)big.data(), (uLong)big.size(), 0);
+    stream.resize(size);
+    PackageBuilder b;
+    RecordHead(b, "Zorva").Int(0).Int(0);
+    RecordTail(b);
+    b.Raw(0xFFFFFFFFUL).Raw((unsigned long)stream.size()).Bytes(stream).Raw(0x5EED);
+    WriteBytes("install.1", b.bytes);
+    CWizardDlg* dlg = new CWizardDlg(0);
+    dlg->DisplayCompressedFile(0, IDC_TEXTVIEW);
+    int marker = 0;
+    ReadInt(&dlg->m_package, &marker, 0);
+    EXPECT_EQ(marker, 0x5EED);
+    delete dlg;
+    DeleteFileA("install.1");
+}

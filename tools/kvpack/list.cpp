@@ -13,15 +13,6 @@ namespace kvpack {
 
 namespace {
 
-const char* const s_fieldNames[] = {"",
-    "format value", "product name", "version", "company", "copyright",
-    "readme flag", "readme source", "licence flag", "licence source",
-    "default main directory", "file count", "file records", "object count",
-    "object records", "uninstaller flag", "password flag", "password checksum",
-    "spare text 1", "spare text 2", "spare text 3", "spare text 4", "spare count",
-    "spare strings", "spare text 5", "spare text 6", "end run command",
-    "start run command", "reserved", "record checksum"};
-
 std::string Quote(const std::string& s)
 {
     return "\"" + s + "\"";
@@ -39,13 +30,13 @@ public:
     void OnInt(int field, long value) override
     {
         if (field == 17 || field == 29)
-            printf("%2d %-22s 0x%08lX\n", field, s_fieldNames[field], (unsigned long)value & 0xFFFFFFFFUL);
+            printf("%2d %-22s 0x%08lX\n", field, KvRecordFieldName(field), (unsigned long)value & 0xFFFFFFFFUL);
         else
-            printf("%2d %-22s %ld\n", field, s_fieldNames[field], value);
+            printf("%2d %-22s %ld\n", field, KvRecordFieldName(field), value);
     }
     void OnString(int field, const char* text) override
     {
-        printf("%2d %-22s %s\n", field, s_fieldNames[field], Quote(text).c_str());
+        printf("%2d %-22s %s\n", field, KvRecordFieldName(field), Quote(text).c_str());
     }
     void OnFile(long index, long kind, long mode, const char* target) override
     {

@@ -151,13 +151,9 @@ extern "C" BOOL WINAPI RemoveDirectoryA(LPCSTR path)
 extern "C" BOOL WINAPI DeleteFileA(LPCSTR path)
 {
     char host[KV_HOST_PATH_MAX];
-    struct stat st;
-    if (!MapAndLstat(path, host, sizeof host, &st))
+    if (!KvMapPath(path, host, sizeof host))
         return FALSE;
-    if (S_ISDIR(st.st_mode)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
+    // A folder is refused by the host as by Windows (EISDIR: access denied).
     if (unlink(host) != 0) {
         KvSetErrorFromErrno(errno, host);
         return FALSE;

@@ -37,14 +37,16 @@ const std::vector<std::string>& Words()
 {
     static std::vector<std::string> words;
     if (words.empty()) {
-        static const char* const syllables[] = {"ka", "ve", "lo", "ri", "zan", "mor", "tel", "si",
-                                                "qua", "de", "nu", "pro", "xy", "bel", "ost", "ar",
-                                                "in", "cet", "ul", "fo", "gra", "hi", "um", "spe"};
+        static const char* const syllables[] = {
+            "ka", "ve", "lo", "ri", "zan", "mor", "tel", "si", "qua", "de", "nu", "pro",
+            "xy", "bel", "ost", "ar", "in", "cet", "ul", "fo", "gra", "hi", "um", "spe",
+            "ben", "dor", "ga", "lis", "mu", "no", "pe", "ru", "sta", "tor", "va", "wen",
+            "yo", "zi", "che", "ith", "ong", "ple", "que", "ram", "sul", "tiv", "und", "ver"};
         Random r(7);
         for (int i = 0; i < 4096; ++i) {
             std::string w;
             for (unsigned n = 1 + r.Below(4); n > 0; --n)
-                w += syllables[r.Below(24)];
+                w += syllables[r.Below(48)];
             words.push_back(w);
         }
     }
@@ -139,6 +141,8 @@ void Fill(PayloadKind kind, Random& r, std::string& out, size_t size)
         Text(r, out, size);
     else if (kind == KvCode)
         Code(r, out, size);
+    else if (kind == KvEmpty)
+        out.assign(size, '\0');
     else
         Media(r, out, size);
 }
@@ -208,7 +212,7 @@ std::vector<PayloadFile> PlanPayload(const char* name)
             files.push_back(PayloadFile(path, kind, size));
         }
     } else if (!strcmp(name, "single")) {
-        files.push_back(PayloadFile("data.pak", KvMixed, 500u << 20));
+        files.push_back(PayloadFile("disk.img", KvImage, 500u << 20));
     } else if (!strcmp(name, "small")) {
         // 20,000 files of 1 to 8 KB: mostly text, some code and media.
         for (unsigned i = 0; i < 20000; ++i) {
@@ -231,11 +235,11 @@ int WritePayload(const std::vector<PayloadFile>& files, const std::string& dir)
         if (!MakeFolders(path.substr(0, path.rfind('/'))))
             return 0;
         Random r(1000 + i);
-        if (f.kind == KvMixed) {
-            // One large file (a disk image, a film with its index): pieces
-            // of 1 to 8 MB, four in five of them media, then text or code.
-            static const PayloadKind pieces[10] = {KvMedia, KvMedia, KvText, KvMedia, KvMedia,
-                                                   KvMedia, KvMedia, KvCode, KvMedia, KvMedia};
+        if (f.kind == KvImage) {
+            // A disk image: pieces of 1 to 8 MB, half of them media (files
+            // compressed already), the rest code, text and empty space.
+            static const PayloadKind pieces[10] = {KvMedia, KvCode, KvMedia, KvEmpty, KvMedia,
+                                                   KvText, KvMedia, KvCode, KvMedia, KvEmpty};
             data.clear();
             data.reserve(f.size);
             for (unsigned k = 0; data.size() < f.size; ++k) {

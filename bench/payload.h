@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-// Text compresses about 3:1, code about 2:1, media not at all; mixed is a
-// file of all three in turn.
-enum PayloadKind { KvText, KvCode, KvMedia, KvMixed };
+// Text compresses about 3:1, code about 2.5:1, media not at all, empty
+// space (zeros) to nothing; an image is a file of all four in turn.
+enum PayloadKind { KvText, KvCode, KvMedia, KvEmpty, KvImage };
 
 struct PayloadFile
 {

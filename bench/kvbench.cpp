@@ -79,6 +79,8 @@ int Extract(const char* package, const char* dest)
         return 1;
     }
     e.m_strMainDir = (char*)dest;
+    // As the installation run does: room for a log line per entry at once.
+    e.m_logList.SetSize(e.m_fileList.GetSize() + 8, 256);
     auto start = std::chrono::steady_clock::now();
     int files = 0, failed = 0;
     for (int i = 0; i < e.m_fileList.GetSize(); ++i) {

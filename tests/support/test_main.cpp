@@ -2,7 +2,6 @@
 // tests use to make the system's nothrow allocations fail on purpose.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 
 #include "alloc_failure.h"
@@ -11,20 +10,29 @@ namespace {
 int g_failAfter = -1;  // allocations still granted; -1: never fail
 int g_failed = 0;
 
-void* Grant(std::size_t size)
+int Refused()
 {
     if (g_failAfter == 0) {
         ++g_failed;
-        return nullptr;
+        return 1;
     }
     if (g_failAfter > 0)
         --g_failAfter;
-    return std::malloc(size ? size : 1);
+    return 0;
 }
 }  // namespace
 
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Grant(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Grant(size); }
+// A granted allocation comes from the ordinary operator of its kind, so
+// that it pairs with the delete the system code uses (which the sanitized
+// build checks).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Refused() ? nullptr : ::operator new(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Refused() ? nullptr : ::operator new[](size);
+}
 
 AllocFailure::AllocFailure(int grantFirst)
 {

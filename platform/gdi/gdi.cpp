@@ -53,9 +53,14 @@ struct Dc {
   int savedCount;
 };
 
+/* The live objects and device contexts. What a program does not delete
+ * lives until the process ends, as on Windows: the table is never torn
+ * down, so its objects stay reachable to the end, and destructors of static
+ * objects that delete theirs late still find it. */
 std::set<void*>& Live() {
-  static std::set<void*> live;
-  return live;
+  alignas(std::set<void*>) static unsigned char storage[sizeof(std::set<void*>)];
+  static std::set<void*>* live = new (storage) std::set<void*>;
+  return *live;
 }
 
 GdiObject* AsObject(HGDIOBJ h) {

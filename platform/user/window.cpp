@@ -18,9 +18,13 @@ std::map<HWND, KvWindow*>& Windows() {
   return windows;
 }
 
+/* A class stays registered until the process ends, as on Windows. The
+ * table is never torn down: the classes in it stay reachable to the end, and
+ * windows destroyed by destructors of static objects still find theirs. */
 std::vector<KvClass*>& Classes() {
-  static std::vector<KvClass*> classes;
-  return classes;
+  alignas(std::vector<KvClass*>) static unsigned char storage[sizeof(std::vector<KvClass*>)];
+  static std::vector<KvClass*>* classes = new (storage) std::vector<KvClass*>;
+  return *classes;
 }
 
 uintptr_t g_nextHandle = 0x10010;

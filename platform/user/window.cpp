@@ -128,6 +128,8 @@ void SendNcDestroy(KvWindow* w) {
   Unlink(w);
   Windows().erase(h);
   if (w->freeControl) w->freeControl(w);
+  // A window's menu goes with it; only a child's "menu" is its identifier.
+  if (!(w->style & WS_CHILD) && w->menu) DestroyMenu(w->menu);
   if (w->ownsFont && w->dlgFont) DeleteObject(w->dlgFont);
   if (w->surface) KvSurfaceFree(w->surface);
   delete w;

@@ -402,6 +402,14 @@ TEST(ResourceTest, StringsBitmapsMenusAndIconsComeFromTheProgram) {
   EXPECT_EQ(static_cast<DWORD>(MF_CHECKED), CheckMenuItem(menu, IDM_OPEN, MF_BYCOMMAND | MF_UNCHECKED));
   EXPECT_EQ(static_cast<DWORD>(-1), CheckMenuItem(menu, 4711, MF_BYCOMMAND));
   DestroyMenu(menu);
+  EXPECT_EQ(static_cast<UINT>(-1), GetMenuState(menu, IDM_OPEN, MF_BYCOMMAND)) << "a destroyed menu";
+  // A window's menu goes with the window.
+  menu = LoadMenuA(module, MAKEINTRESOURCEA(IDM_MAIN));
+  HWND w = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0, menu, module, 0);
+  ASSERT_TRUE(w != 0);
+  EXPECT_NE(static_cast<UINT>(-1), GetMenuState(menu, IDM_EXIT, MF_BYCOMMAND));
+  DestroyWindow(w);
+  EXPECT_EQ(static_cast<UINT>(-1), GetMenuState(menu, IDM_EXIT, MF_BYCOMMAND));
   EXPECT_TRUE(LoadCursorA(0, IDC_ARROW) != 0);
   EXPECT_TRUE(LoadIconA(0, IDI_QUESTION) != 0);
 }

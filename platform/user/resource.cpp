@@ -130,6 +130,12 @@ extern "C" void KvRegisterResources(const unsigned char* data, size_t size) {
   }
 }
 
+extern "C" void KvUnregisterResources(const unsigned char* data, size_t size) {
+  std::vector<Resource>& r = Resources();
+  for (size_t i = r.size(); i-- > 0;)
+    if (r[i].data >= data && r[i].data <= data + size) r.erase(r.begin() + i);
+}
+
 const unsigned char* KvFindResource(LPCSTR type, LPCSTR name, size_t* size) {
   if (!name) return 0;
   std::vector<Resource>& r = Resources();
@@ -142,6 +148,23 @@ const unsigned char* KvFindResource(LPCSTR type, LPCSTR name, size_t* size) {
 }
 
 extern "C" {
+
+/* The resources were registered from the program's own file: the module
+ * handle names no other. */
+BOOL WINAPI EnumResourceNamesA(HMODULE, LPCSTR type, ENUMRESNAMEPROCA proc, LONG_PTR param) {
+  // A copy: the procedure may load resources, which does not change the
+  // table, or register more, which would.
+  std::vector<Resource> r = Resources();
+  int found = 0;
+  for (size_t i = 0; i < r.size(); i++) {
+    if (!Matches(r[i].typeOrdinal, r[i].typeName, type)) continue;
+    found = 1;
+    LPSTR name = r[i].nameOrdinal >= 0 ? MAKEINTRESOURCEA(r[i].nameOrdinal) : const_cast<LPSTR>(r[i].name.c_str());
+    if (!proc(GetModuleHandleA(0), type, name, param)) return TRUE;
+  }
+  if (!found) SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+  return found;
+}
 
 HBITMAP WINAPI LoadBitmapA(HINSTANCE, LPCSTR name) {
   size_t size;

@@ -414,6 +414,52 @@ TEST(ResourceTest, StringsBitmapsMenusAndIconsComeFromTheProgram) {
   EXPECT_TRUE(LoadIconA(0, IDI_QUESTION) != 0);
 }
 
+namespace {
+
+// Collects resource names as ordinals (-1 for a text name); stops after
+// limit names.
+struct NameList {
+  std::vector<int> names;
+  size_t limit;
+};
+
+BOOL CALLBACK CollectName(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
+  NameList* list = reinterpret_cast<NameList*>(param);
+  list->names.push_back(IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<uintptr_t>(name)) : -1);
+  return list->names.size() < list->limit;
+}
+
+int Listed(const NameList& list, int name) {
+  int n = 0;
+  for (size_t i = 0; i < list.names.size(); i++) n += list.names[i] == name;
+  return n;
+}
+
+}  // namespace
+
+TEST(ResourceTest, NamesOfOneTypeAreEnumerated) {
+  HMODULE module = GetModuleHandleA(0);
+  struct {
+    LPCSTR type;
+    int name;  // one name that must be listed once
+  } rows[] = {{RT_DIALOG, IDD_BASIC}, {RT_DIALOG, IDD_CHILD}, {RT_MENU, IDM_MAIN}, {RT_BITMAP, IDB_SIDE}};
+  for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); i++) {
+    NameList all = {std::vector<int>(), 100};
+    EXPECT_TRUE(EnumResourceNamesA(module, rows[i].type, CollectName, reinterpret_cast<LONG_PTR>(&all)));
+    EXPECT_EQ(1, Listed(all, rows[i].name)) << "row " << i;
+    EXPECT_EQ(0, Listed(all, IDD_MISSING)) << "row " << i;
+  }
+  // The procedure stops the enumeration by answering FALSE.
+  NameList first = {std::vector<int>(), 1};
+  EnumResourceNamesA(module, RT_DIALOG, CollectName, reinterpret_cast<LONG_PTR>(&first));
+  EXPECT_EQ(1u, first.names.size());
+  NameList none = {std::vector<int>(), 100};
+  SetLastError(0);
+  EXPECT_FALSE(EnumResourceNamesA(module, RT_RCDATA, CollectName, reinterpret_cast<LONG_PTR>(&none)));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND), GetLastError());
+  EXPECT_TRUE(none.names.empty());
+}
+
 #ifndef _WIN32  // the source tree's path is a POSIX one
 TEST(ResourceTest, BitmapFromAFile) {
   std::string path = std::string(KV_UI_SOURCE_DIR) + "/side.bmp";

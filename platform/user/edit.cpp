@@ -141,11 +141,10 @@ void PaintEdit(KvWindow* w, HDC dc) {
     GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(caret), &before);
     int width = area.right - area.left - 1;
     int sx = s ? s->scrollX : 0;
-    if ((w->style & ES_AUTOHSCROLL) || 1) {
-      if (before.cx - sx > width) sx = before.cx - width;
-      if (before.cx < sx) sx = before.cx;
-      if (s) s->scrollX = sx;
-    }
+    // The caret stays in view, with or without ES_AUTOHSCROLL.
+    if (before.cx - sx > width) sx = before.cx - width;
+    if (before.cx < sx) sx = before.cx;
+    if (s) s->scrollX = sx;
     int x = area.left - sx;
     if (w->style & ES_CENTER) {
       SIZE all;

@@ -135,9 +135,14 @@ void SendNcDestroy(KvWindow* w) {
   delete w;
 }
 
+/* A top-level window's framebuffer holds at most a screen's width and
+ * height of it: more can never be seen at once, and a window as large as
+ * its coordinates allow would need gigabytes. Drawing beyond is clipped. */
 void ResizeSurface(KvWindow* w) {
   if (w->parent) return;
   int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+  if (width > GetSystemMetrics(SM_CXSCREEN)) width = GetSystemMetrics(SM_CXSCREEN);
+  if (height > GetSystemMetrics(SM_CYSCREEN)) height = GetSystemMetrics(SM_CYSCREEN);
   if (!w->surface) w->surface = KvSurfaceCreate(width, height);
   else KvSurfaceResize(w->surface, width, height);
 }

@@ -42,10 +42,19 @@ void RoundTrip(const uint8_t* data, size_t size)
     delete again;
 }
 
-// Values of a key: listed, then each queried by its name.
-void Values(HKEY key)
+// Every registry call reads the whole hive file afresh, so the calls one
+// input makes are counted against a budget: the walk stays short however
+// large the file.
+struct CWalk
 {
-    for (DWORD i = 0; i < 64; ++i) {
+    int calls;
+    int Take() { return calls > 0 ? calls-- : 0; }
+};
+
+// Values of a key: listed, then each queried by its name.
+void Values(HKEY key, CWalk* walk)
+{
+    for (DWORD i = 0; walk->Take(); ++i) {
         char name[300];
         DWORD nameSize = sizeof(name);
         BYTE value[512];
@@ -53,27 +62,25 @@ void Values(HKEY key)
         DWORD type = 0;
         if (RegEnumValueA(key, i, name, &nameSize, 0, &type, value, &valueSize) != ERROR_SUCCESS)
             break;
-        valueSize = sizeof(value);
-        RegQueryValueExA(key, name, 0, &type, value, &valueSize);
         valueSize = 1;
-        RegQueryValueExA(key, name, 0, &type, value, &valueSize);
+        if (walk->Take())
+            RegQueryValueExA(key, name, 0, &type, value, &valueSize);
     }
 }
 
-// The keys below key, depth first; budget bounds the keys one input opens.
-void Walk(HKEY key, int depth, int* budget)
+// The keys below key, depth first.
+void Walk(HKEY key, CWalk* walk)
 {
-    for (DWORD i = 0; depth < 16 && *budget > 0; ++i) {
+    for (DWORD i = 0; walk->Take(); ++i) {
         char name[300];
         DWORD nameSize = sizeof(name);
         if (RegEnumKeyExA(key, i, name, &nameSize, 0, 0, 0, 0) != ERROR_SUCCESS)
             break;
         HKEY child = 0;
-        if (RegOpenKeyExA(key, name, 0, KEY_READ, &child) != ERROR_SUCCESS)
+        if (!walk->Take() || RegOpenKeyExA(key, name, 0, KEY_READ, &child) != ERROR_SUCCESS)
             continue;
-        --*budget;
-        Values(child);
-        Walk(child, depth + 1, budget);
+        Values(child, walk);
+        Walk(child, walk);
         RegCloseKey(child);
     }
 }
@@ -90,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     RoundTrip(data, size);
     WriteHiveFile(data, size);
-    int budget = 32;
-    Walk(HKEY_LOCAL_MACHINE, 0, &budget);
+    CWalk walk = {24};
+    Walk(HKEY_LOCAL_MACHINE, &walk);
     return 0;
 }

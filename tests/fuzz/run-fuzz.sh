@@ -3,6 +3,7 @@
 # test. First the target replays every input kept in regressions/NAME (the
 # faults found before); then libFuzzer runs it for KV_FUZZ_SECONDS seconds
 # (20 unless set) from the seeds and the corpus kept in BUILD_DIR/corpus.
+# Regression inputs ending in .gz are unpacked first.
 # Any finding fails the run: a crash or sanitizer report, a leak, an input
 # that runs longer than 5 s, more than 2 GB of memory in all or 256 MB in
 # one allocation. A finding's input is left in BUILD_DIR/findings/NAME.
@@ -26,15 +27,23 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 limits=(-timeout=5 -rss_limit_mb=2048 -malloc_limit_mb=256)
 
 status=0
+# Large regression inputs are kept compressed (NAME.gz).
 regressions=$src/regressions/$name
-replayed=0
-if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
-  replayed=$(ls -A "$regressions" | wc -l)
-  if ! "$target" "${limits[@]}" "$regressions"/* >"$log.replay" 2>&1; then
-    echo "$name: an input of $regressions fails again:" >&2
-    tail -n 40 "$log.replay" >&2
-    status=1
-  fi
+replay=$build/replay/$name
+rm -rf "$replay"
+mkdir -p "$replay"
+for input in "$regressions"/*; do
+  [ -f "$input" ] || continue
+  case $input in
+    *.gz) gzip -dc "$input" >"$replay/$(basename "$input" .gz)" ;;
+    *) cp "$input" "$replay/" ;;
+  esac
+done
+replayed=$(ls -A "$replay" | wc -l)
+if [ "$replayed" -gt 0 ] && ! "$target" "${limits[@]}" "$replay"/* >"$log.replay" 2>&1; then
+  echo "$name: an input of $regressions fails again:" >&2
+  tail -n 40 "$log.replay" >&2
+  status=1
 fi
 
 "$target" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \

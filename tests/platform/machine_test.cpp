@@ -23,6 +23,7 @@
 #include <string>
 
 #include "kernel/machine.h"
+#include "registry/hive.h"
 
 namespace {
 
@@ -521,6 +522,33 @@ TEST(RegistryTest, DamagedFileIsReportedNotReplaced)
     ASSERT_NE(f, nullptr);
     fwrite(whole.data(), 1, whole.size(), f);
     fclose(f);
+}
+
+TEST(RegistryTest, HiveTextIsReadWholeOrNotAtAll)
+{
+    std::string longest(KV_REG_PATH_MAX - 1, 'k');
+    struct {
+        std::string body;  // between the first line and "END"
+        int keys;          // -1: not a hive file
+    } rows[] = {
+        {"", 0},
+        {"[A]\nx=1:a\n[A\\B]\ny=4:%00%01\n", 2},
+        {"[A]\nx=1:a\nX=1:b\n", -1},              // a value named twice
+        {"[A]\n[a]\n", -1},                          // a key named twice
+        {"[" + longest + "]\n", 1},
+        {"[" + longest + "k]\n", -1},                // a path no call could name
+        {"x=1:a\n", -1},                              // a value outside a key
+        {"[A]\nx=1a\n", -1},                         // no colon after the type
+        {"[A]\nx=1:%4\n", -1},                       // a cut escape
+    };
+    for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); i++) {
+        std::string text = "KELVANE REGISTRY 1\n" + rows[i].body + "END\n";
+        KvHive* hive = KvParseHive(text.data(), text.size());
+        EXPECT_EQ(hive ? hive->m_count : -1, rows[i].keys) << "row " << i;
+        delete hive;
+    }
+    std::string unended = "KELVANE REGISTRY 1\nEND";
+    EXPECT_EQ(KvParseHive(unended.data(), unended.size()), nullptr);
 }
 
 // Runs kvwin with arguments (each quoted for the shell); stdout in *out.

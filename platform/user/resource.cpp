@@ -81,8 +81,13 @@ Menu* AsMenu(HMENU h) {
   return 0;
 }
 
+/* Popups nest at most this deep; a deeper template is read no further, so
+ * that no template can exhaust the stack. */
+const int kMenuDepth = 16;
+
 /* Reads the items of a menu template (MENUITEMTEMPLATE), popups included. */
-const unsigned char* ReadMenuItems(const unsigned char* p, const unsigned char* end, Menu* m) {
+const unsigned char* ReadMenuItems(const unsigned char* p, const unsigned char* end, Menu* m, int depth) {
+  if (depth > kMenuDepth) return end;
   while (p + 2 <= end) {
     WORD flags = Word(p);
     p += 2;
@@ -93,8 +98,9 @@ const unsigned char* ReadMenuItems(const unsigned char* p, const unsigned char* 
       p += 2;
     }
     while (p + 2 <= end && Word(p)) p += 2;
+    if (p + 2 > end) return end;  // the text runs to the end
     p += 2;
-    if (flags & MF_POPUP) p = ReadMenuItems(p, end, m);
+    if (flags & MF_POPUP) p = ReadMenuItems(p, end, m, depth + 1);
     else {
       m->ids.push_back(id);
       m->flags.push_back(flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED));
@@ -261,7 +267,7 @@ HMENU WINAPI LoadMenuA(HINSTANCE, LPCSTR name) {
   if (!m) return 0;
   WORD version = Word(p);
   WORD offset = Word(p + 2);
-  if (version == 0) ReadMenuItems(p + 4 + offset, p + size, m);
+  if (version == 0 && 4 + static_cast<size_t>(offset) <= size) ReadMenuItems(p + 4 + offset, p + size, m, 0);
   Menus().push_back(m);
   return reinterpret_cast<HMENU>(m);
 }

@@ -29,14 +29,17 @@ void Drain()
 }
 
 // The bitmaps that static controls loaded from their templates: as on
-// Windows, they outlive the controls, and the program deletes them.
-void CollectImages(HWND parent, std::vector<HGDIOBJ>* images)
+// Windows, they outlive the controls, and the program deletes them. Going
+// from one window to the next takes a search of the siblings here, so the
+// walk looks at the first 1024 windows only (more than any input of the
+// fuzzer's length holds).
+void CollectImages(HWND parent, std::vector<HGDIOBJ>* images, int* budget)
 {
-    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child && (*budget)-- > 0; child = GetWindow(child, GW_HWNDNEXT)) {
         char name[16];
         if (GetClassNameA(child, name, sizeof(name)) && lstrcmpiA(name, "STATIC") == 0)
             images->push_back((HGDIOBJ)SendMessageA(child, STM_GETIMAGE, IMAGE_BITMAP, 0));
-        CollectImages(child, images);
+        CollectImages(child, images, budget);
     }
 }
 
@@ -46,7 +49,8 @@ BOOL CALLBACK UseDialog(HMODULE module, LPCSTR, LPSTR name, LONG_PTR)
     if (dialog) {
         Drain();
         std::vector<HGDIOBJ> images;
-        CollectImages(dialog, &images);
+        int budget = 1024;
+        CollectImages(dialog, &images, &budget);
         DestroyWindow(dialog);
         for (size_t i = 0; i < images.size(); ++i)
             DeleteObject(images[i]);

@@ -189,6 +189,7 @@ int CPackageCheck::Record(long* readme, long* licence, long* uninstaller)
             if (!RecordInt(item, &mode))
                 return 0;
             int before = m_targets.GetSize();
+            VekMakeRoom(m_targets);
             m_targets.Add(text);
             if (m_targets.GetSize() != before + 1)
                 return Fail(KvPartFile, item, start, "there is not enough memory to check it");

@@ -50,6 +50,9 @@ unsigned long CProject::ReadObject(unsigned long crc)
                      sizeof(buffer) - KV_OBJECTID_LENGTH, crc);
     if (m_package.Failed())
         return crc;
+    CStringArray* lists[6] = {&m_kindList, &m_titleList, &m_keyList, &m_folderList, &m_workDirList, &m_targetList};
+    for (int i = 0; i < 6; ++i)
+        VekMakeRoom(*lists[i]);
     int parent = -1;
     for (int i = 0; i < m_keyList.GetSize() && parent < 0; ++i)
         if (m_keyList[i].EqualsIgnoreCase(buffer))
@@ -127,8 +130,10 @@ int CProject::LoadProject()
             if (mode >= 0 && mode <= 3)
                 entry[1] = (char)('0' + mode);
         }
-        if (!s->Failed())
+        if (!s->Failed()) {
+            VekMakeRoom(m_fileList);
             m_fileList.Add(entry);
+        }
     }
 
     crc = ReadInt(s, &count, crc);
@@ -145,8 +150,10 @@ int CProject::LoadProject()
     crc = ReadInt(s, &count, crc);
     for (int i = 0; i < count && !s->Failed(); ++i) {
         crc = ReadString(s, buffer, sizeof(buffer), crc);
-        if (!s->Failed())
+        if (!s->Failed()) {
+            VekMakeRoom(m_spareList);
             m_spareList.Add(buffer);
+        }
     }
     crc = ReadText(s, buffer, sizeof(buffer), m_strSpare5, crc);
     crc = ReadText(s, buffer, sizeof(buffer), m_strSpare6, crc);

@@ -70,8 +70,10 @@ void CUninstallEngine::ReadLines()
     if (!file)
         return;
     char line[KV_UNDO_LINE];
-    while (ReadPiece(file, line))
+    while (ReadPiece(file, line)) {
+        VekMakeRoom(m_lineList);
         m_lineList.Add(line);
+    }
     fclose(file);
 }
 

@@ -2,12 +2,102 @@
 // running checksum over everything read.
 #include "project.h"
 
+#include <new>
 #include <string.h>
 
 #include "macros.h"
 
 static const char s_objectId[] = "OBJECTID=";
 #define KV_OBJECTID_LENGTH 9
+
+// The first entry of the key list equal to a text without regard to ASCII
+// case, found through a hash table of the entries' indices rather than by
+// comparing with every key before it, which would take time growing with
+// the square of the object count. Without memory for its table it falls
+// back to that search.
+class CKeyIndex
+{
+public:
+    CKeyIndex(CStringArray& keys) : m_keys(keys), m_pSlots(0), m_nSlots(0), m_nUsed(0), m_bFallBack(0)
+    {
+        for (int i = 0; i < keys.GetSize(); ++i)
+            Add(i);
+    }
+    ~CKeyIndex() { delete[] m_pSlots; }
+
+    int Find(const char* text)
+    {
+        if (m_bFallBack) {
+            for (int i = 0; i < m_keys.GetSize(); ++i)
+                if (m_keys[i].EqualsIgnoreCase((char*)text))
+                    return i;
+            return -1;
+        }
+        if (!m_nSlots)
+            return -1;
+        for (unsigned long at = Hash(text);; ++at) {
+            int index = m_pSlots[at & (m_nSlots - 1)];
+            if (index < 0 || m_keys[index].EqualsIgnoreCase((char*)text))
+                return index;
+        }
+    }
+
+    // Records the key list's entry index, unless an earlier one equals it.
+    void Add(int index)
+    {
+        if (m_bFallBack || Find(m_keys[index].GetBuffer(0)) >= 0)
+            return;
+        if ((m_nUsed + 1) * 2 > m_nSlots && !Grow())
+            return;
+        Put(index);
+    }
+
+private:
+    static unsigned long Hash(const char* text)
+    {
+        unsigned long h = 2166136261UL;
+        for (const unsigned char* p = (const unsigned char*)text; p && *p; ++p)
+            h = ((h ^ (*p >= 'A' && *p <= 'Z' ? *p + 0x20 : *p)) * 16777619UL) & 0xFFFFFFFFUL;
+        return h;
+    }
+
+    void Put(int index)
+    {
+        unsigned long at = Hash(m_keys[index].GetBuffer(0));
+        while (m_pSlots[at & (m_nSlots - 1)] >= 0)
+            ++at;
+        m_pSlots[at & (m_nSlots - 1)] = index;
+        ++m_nUsed;
+    }
+
+    int Grow()
+    {
+        int slots = m_nSlots ? m_nSlots * 2 : 64;
+        int* old = m_pSlots;
+        int oldSlots = m_nSlots;
+        m_pSlots = new (std::nothrow) int[slots];
+        if (!m_pSlots) {
+            m_pSlots = old;
+            m_bFallBack = 1;
+            return 0;
+        }
+        for (int i = 0; i < slots; ++i)
+            m_pSlots[i] = -1;
+        m_nSlots = slots;
+        m_nUsed = 0;
+        for (int i = 0; i < oldSlots; ++i)
+            if (old[i] >= 0)
+                Put(old[i]);
+        delete[] old;
+        return 1;
+    }
+
+    CStringArray& m_keys;
+    int* m_pSlots;  // key-list indices, -1 for a free slot
+    int m_nSlots;   // a power of two
+    int m_nUsed;
+    int m_bFallBack;
+};
 
 // One string field of the record into its member; the caller's buffer
 // carries the text.
@@ -30,7 +120,7 @@ CProject::~CProject()
 
 // One object record: its kind, then the strings that kind carries. Folders
 // and programs become one entry in each of the six object lists.
-unsigned long CProject::ReadObject(unsigned long crc)
+unsigned long CProject::ReadObject(unsigned long crc, CKeyIndex* keys)
 {
     char buffer[KV_PROJECT_STRING];
     int kind = 0;
@@ -53,10 +143,7 @@ unsigned long CProject::ReadObject(unsigned long crc)
     CStringArray* lists[6] = {&m_kindList, &m_titleList, &m_keyList, &m_folderList, &m_workDirList, &m_targetList};
     for (int i = 0; i < 6; ++i)
         VekMakeRoom(*lists[i]);
-    int parent = -1;
-    for (int i = 0; i < m_keyList.GetSize() && parent < 0; ++i)
-        if (m_keyList[i].EqualsIgnoreCase(buffer))
-            parent = i;
+    int parent = keys->Find(buffer);
     if (parent >= 0)
         m_folderList.Add(m_titleList[parent]);
     else
@@ -70,6 +157,7 @@ unsigned long CProject::ReadObject(unsigned long crc)
         crc = ReadString(&m_package, buffer + KV_OBJECTID_LENGTH,
                          sizeof(buffer) - KV_OBJECTID_LENGTH, crc);
         m_keyList.Add(buffer);
+        keys->Add(m_keyList.GetSize() - 1);
         m_workDirList.Add((char*)"");
         m_targetList.Add((char*)"");
         return crc;
@@ -80,6 +168,7 @@ unsigned long CProject::ReadObject(unsigned long crc)
     m_targetList.Add(buffer);
     crc = ReadString(&m_package, buffer, sizeof(buffer), crc);
     m_keyList.Add(buffer);
+    keys->Add(m_keyList.GetSize() - 1);
     crc = ReadString(&m_package, buffer, sizeof(buffer), crc);
     m_workDirList.Add(buffer);
     crc = ReadString(&m_package, buffer, sizeof(buffer), crc);
@@ -137,8 +226,9 @@ int CProject::LoadProject()
     }
 
     crc = ReadInt(s, &count, crc);
+    CKeyIndex keys(m_keyList);
     for (int i = 0; i < count && !s->Failed(); ++i)
-        crc = ReadObject(crc);
+        crc = ReadObject(crc, &keys);
 
     crc = ReadInt(s, &m_nUninstaller, crc);
     crc = ReadInt(s, &m_nPassword, crc);

@@ -13,6 +13,8 @@
 #include "record.h"
 #include "stream.h"
 
+class CKeyIndex;
+
 // Size of the buffers every project string is read into.
 #define KV_PROJECT_STRING 512
 
@@ -92,7 +94,7 @@ public:
 
 private:
     CProject(const CProject&);
-    unsigned long ReadObject(unsigned long crc);
+    unsigned long ReadObject(unsigned long crc, CKeyIndex* keys);
 };
 
 #endif

@@ -208,6 +208,32 @@ TEST(ProjectRecord, EveryField)
     EXPECT_EQ((unsigned)marker, 0xDEADBEEFu);
 }
 
+TEST(ProjectRecord, ParentsAmongManyObjects)
+{
+    // 300 folders F0..F299, the keys of F100 and F200 given once more in
+    // other case, then a program below each: the first folder with the key
+    // is the parent, however many objects come between.
+    PackageBuilder b;
+    RecordHead(b, "Many").Int(0).Int(300 + 2 + 3);
+    for (int i = 0; i < 300; ++i)
+        b.Int(4).Str("").Str("F" + std::to_string(i)).Str("K" + std::to_string(i));
+    b.Int(4).Str("").Str("Twin 100").Str("k100");
+    b.Int(4).Str("").Str("Twin 200").Str("k200");
+    const char* parents[] = {"k100", "K299", "NONE"};
+    for (const char* parent : parents)
+        b.Int(5).Str(parent).Str("P").Str("").Str("t").Str("a").Str("").Str("").Str("");
+    RecordTail(b);
+
+    TestProject p;
+    OpenBytes(p, b.bytes);
+    ASSERT_TRUE(p.LoadProject());
+    ASSERT_EQ(p.m_folderList.GetSize(), 305);
+    EXPECT_EQ(p.Str(p.m_folderList[302]), "F100");
+    EXPECT_EQ(p.Str(p.m_folderList[303]), "F299");
+    EXPECT_EQ(p.Str(p.m_folderList[304]), "OBJECTID=NONE");
+    EXPECT_EQ(p.Str(p.m_titleList[301]), "Twin 200");
+}
+
 TEST(ProjectRecord, DamagedRecordsStopSafely)
 {
     struct Case {

@@ -12,34 +12,12 @@
 
 #include "classlib/archive.h"
 #include "fuzz_support.h"
+#include "package_builder.h"
 #include "platform/shell/linkfile.h"
 
 namespace {
 
 std::string g_out;
-
-int WriteBytes(const std::string& path, const void* data, size_t size)
-{
-    FILE* file = fopen(path.c_str(), "wb");
-    int ok = file && fwrite(data, 1, size, file) == size;
-    if (file && fclose(file) != 0)
-        ok = 0;
-    return ok;
-}
-
-int CopyHostFile(const std::string& from, const std::string& to)
-{
-    FILE* file = fopen(from.c_str(), "rb");
-    if (!file)
-        return 0;
-    std::string bytes;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes.append(buffer, n);
-    fclose(file);
-    return WriteBytes(to, bytes.data(), bytes.size());
-}
 
 int Links()
 {
@@ -73,8 +51,9 @@ int Links()
         link.size = 4096;
         unsigned char bytes[8192];
         size_t n = KvEncodeLink(&link, bytes, sizeof(bytes));
-        if (!n || !WriteBytes(g_out + "/link/" + rows[i].name + ".lnk", bytes, n))
+        if (!n)
             return 0;
+        WriteBytes(g_out + "/link/" + rows[i].name + ".lnk", std::string((const char*)bytes, n));
     }
     return 1;
 }
@@ -100,8 +79,14 @@ int Hives()
     if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Zorva", 0, 0, 0, KEY_ALL_ACCESS, 0, &key, 0) != ERROR_SUCCESS)
         return 0;
     RegCloseKey(key);
-    return CopyHostFile(prefix + "/system.reg", g_out + "/hive/system.reg") &&
-           CopyHostFile(prefix + "/user.reg", g_out + "/hive/user.reg");
+    const char* hives[] = {"system.reg", "user.reg"};
+    for (const char* hive : hives) {
+        std::string text = ReadBytes(prefix + "/" + hive);
+        if (text == "<missing>")
+            return 0;
+        WriteBytes(g_out + "/hive/" + hive, text);
+    }
+    return 1;
 }
 
 // One operation byte, then the item: 0 a string, 1 a string array, 2 to 8

@@ -10,95 +10,6 @@
 static const char s_objectId[] = "OBJECTID=";
 #define KV_OBJECTID_LENGTH 9
 
-// The first entry of the key list equal to a text without regard to ASCII
-// case, found through a hash table of the entries' indices rather than by
-// comparing with every key before it, which would take time growing with
-// the square of the object count. Without memory for its table it falls
-// back to that search.
-class CKeyIndex
-{
-public:
-    CKeyIndex(CStringArray& keys) : m_keys(keys), m_pSlots(0), m_nSlots(0), m_nUsed(0), m_bFallBack(0)
-    {
-        for (int i = 0; i < keys.GetSize(); ++i)
-            Add(i);
-    }
-    ~CKeyIndex() { delete[] m_pSlots; }
-
-    int Find(const char* text)
-    {
-        if (m_bFallBack) {
-            for (int i = 0; i < m_keys.GetSize(); ++i)
-                if (m_keys[i].EqualsIgnoreCase((char*)text))
-                    return i;
-            return -1;
-        }
-        if (!m_nSlots)
-            return -1;
-        for (unsigned long at = Hash(text);; ++at) {
-            int index = m_pSlots[at & (m_nSlots - 1)];
-            if (index < 0 || m_keys[index].EqualsIgnoreCase((char*)text))
-                return index;
-        }
-    }
-
-    // Records the key list's entry index, unless an earlier one equals it.
-    void Add(int index)
-    {
-        if (m_bFallBack || Find(m_keys[index].GetBuffer(0)) >= 0)
-            return;
-        if ((m_nUsed + 1) * 2 > m_nSlots && !Grow())
-            return;
-        Put(index);
-    }
-
-private:
-    static unsigned long Hash(const char* text)
-    {
-        unsigned long h = 2166136261UL;
-        for (const unsigned char* p = (const unsigned char*)text; p && *p; ++p)
-            h = ((h ^ (*p >= 'A' && *p <= 'Z' ? *p + 0x20 : *p)) * 16777619UL) & 0xFFFFFFFFUL;
-        return h;
-    }
-
-    void Put(int index)
-    {
-        unsigned long at = Hash(m_keys[index].GetBuffer(0));
-        while (m_pSlots[at & (m_nSlots - 1)] >= 0)
-            ++at;
-        m_pSlots[at & (m_nSlots - 1)] = index;
-        ++m_nUsed;
-    }
-
-    int Grow()
-    {
-        int slots = m_nSlots ? m_nSlots * 2 : 64;
-        int* old = m_pSlots;
-        int oldSlots = m_nSlots;
-        m_pSlots = new (std::nothrow) int[slots];
-        if (!m_pSlots) {
-            m_pSlots = old;
-            m_bFallBack = 1;
-            return 0;
-        }
-        for (int i = 0; i < slots; ++i)
-            m_pSlots[i] = -1;
-        m_nSlots = slots;
-        m_nUsed = 0;
-        for (int i = 0; i < oldSlots; ++i)
-            if (old[i] >= 0)
-                Put(old[i]);
-        delete[] old;
-        return 1;
-    }
-
-    CStringArray& m_keys;
-    int* m_pSlots;  // key-list indices, -1 for a free slot
-    int m_nSlots;   // a power of two
-    int m_nUsed;
-    int m_bFallBack;
-};
-
 // One string field of the record into its member; the caller's buffer
 // carries the text.
 static unsigned long ReadText(CPackageStream* s, char* buffer, int size, CString& field, unsigned long crc)
@@ -108,6 +19,106 @@ static unsigned long ReadText(CPackageStream* s, char* buffer, int size, CString
     return crc;
 }
 
+// Adds a text to a list of the model. A full list doubles its block: the
+// arrays' own step of four slots copies every text again at each step, so
+// a record of some ten thousand entries would take minutes to load.
+static void Append(CStringArray& list, char* text)
+{
+    if (list.GetSize() >= list.GetCapacity())
+        list.SetSize(list.GetCapacity() * 2);
+    list.Add(text);
+}
+
+static unsigned char FoldKey(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 0x20) : c;
+}
+
+// The first key of the object lists that equals a text, ignoring the case
+// of ASCII letters: a hash of the keys read so far, so that resolving every
+// object's parent is no search through all the objects before it. Without
+// memory for the hash it searches the list.
+class CKeyIndex
+{
+public:
+    CKeyIndex(CStringArray* keys) : m_pKeys(keys), m_pSlots(0), m_nSlots(0), m_nUsed(0), m_bBroken(0) {}
+    virtual ~CKeyIndex() { delete[] m_pSlots; }
+
+    // The index of the first key equal to text, or -1.
+    int Find(char* text)
+    {
+        if (m_bBroken) {
+            for (int i = 0; i < m_pKeys->GetSize(); ++i)
+                if ((*m_pKeys)[i].EqualsIgnoreCase(text))
+                    return i;
+            return -1;
+        }
+        if (m_nSlots == 0)
+            return -1;
+        for (unsigned long at = Hash(text) & (m_nSlots - 1);; at = (at + 1) & (m_nSlots - 1)) {
+            int slot = m_pSlots[at];
+            if (slot == 0)
+                return -1;
+            if ((*m_pKeys)[slot - 1].EqualsIgnoreCase(text))
+                return slot - 1;
+        }
+    }
+    // The key just added at index; an earlier equal key keeps its place.
+    void Added(int index)
+    {
+        if (m_bBroken || Find((*m_pKeys)[index]) >= 0)
+            return;
+        if ((m_nUsed + 1) * 2 > m_nSlots && !Grow()) {
+            m_bBroken = 1;
+            return;
+        }
+        Place(index);
+    }
+
+private:
+    CKeyIndex(const CKeyIndex&);
+    static unsigned long Hash(const char* text)
+    {
+        unsigned long h = 2166136261UL;
+        for (const unsigned char* p = (const unsigned char*)(text ? text : ""); *p; ++p)
+            h = ((h ^ FoldKey(*p)) * 16777619UL) & 0xFFFFFFFFUL;
+        return h;
+    }
+    void Place(int index)
+    {
+        unsigned long at = Hash((*m_pKeys)[index]) & (m_nSlots - 1);
+        while (m_pSlots[at] != 0)
+            at = (at + 1) & (m_nSlots - 1);
+        m_pSlots[at] = index + 1;
+        ++m_nUsed;
+    }
+    int Grow()
+    {
+        unsigned long slots = m_nSlots ? m_nSlots * 2 : 64;
+        int* old = m_pSlots;
+        unsigned long oldSlots = m_nSlots;
+        m_pSlots = new (std::nothrow) int[slots];
+        if (!m_pSlots) {
+            m_pSlots = old;
+            return 0;
+        }
+        memset(m_pSlots, 0, slots * sizeof(int));
+        m_nSlots = slots;
+        m_nUsed = 0;
+        for (unsigned long i = 0; i < oldSlots; ++i)
+            if (old[i] != 0)
+                Place(old[i] - 1);
+        delete[] old;
+        return 1;
+    }
+
+    CStringArray* m_pKeys;
+    int* m_pSlots;  // key index + 1; 0 for an empty slot
+    unsigned long m_nSlots;  // a power of two
+    unsigned long m_nUsed;
+    int m_bBroken;
+};
+
 CProject::CProject()
     : m_nReadme(0), m_nLicence(0), m_nUninstaller(0), m_nPassword(0), m_nPasswordCrc(0),
       m_nReserved(0), m_nRecordCrc(0), m_nStoredCrc(0)
@@ -116,6 +127,14 @@ CProject::CProject()
 
 CProject::~CProject()
 {
+}
+
+void CProject::AppendKey(CKeyIndex* keys, char* text)
+{
+    int before = m_keyList.GetSize();
+    Append(m_keyList, text);
+    if (m_keyList.GetSize() == before + 1)
+        keys->Added(before);
 }
 
 // One object record: its kind, then the strings that kind carries. Folders
@@ -140,37 +159,32 @@ unsigned long CProject::ReadObject(unsigned long crc, CKeyIndex* keys)
                      sizeof(buffer) - KV_OBJECTID_LENGTH, crc);
     if (m_package.Failed())
         return crc;
-    CStringArray* lists[6] = {&m_kindList, &m_titleList, &m_keyList, &m_folderList, &m_workDirList, &m_targetList};
-    for (int i = 0; i < 6; ++i)
-        VekMakeRoom(*lists[i]);
     int parent = keys->Find(buffer);
-    if (parent >= 0)
-        m_folderList.Add(m_titleList[parent]);
+    if (parent >= 0 && parent < m_titleList.GetSize())
+        Append(m_folderList, m_titleList[parent]);
     else
-        m_folderList.Add(buffer);
+        Append(m_folderList, buffer);
 
     crc = ReadString(&m_package, buffer, sizeof(buffer), crc);
-    m_titleList.Add(buffer);
+    Append(m_titleList, buffer);
     if (kind == 4) {
-        m_kindList.Add((char*)"WPFolder");
+        Append(m_kindList, (char*)"WPFolder");
         memcpy(buffer, s_objectId, KV_OBJECTID_LENGTH);
         crc = ReadString(&m_package, buffer + KV_OBJECTID_LENGTH,
                          sizeof(buffer) - KV_OBJECTID_LENGTH, crc);
-        m_keyList.Add(buffer);
-        keys->Add(m_keyList.GetSize() - 1);
-        m_workDirList.Add((char*)"");
-        m_targetList.Add((char*)"");
+        AppendKey(keys, buffer);
+        Append(m_workDirList, (char*)"");
+        Append(m_targetList, (char*)"");
         return crc;
     }
-    m_kindList.Add((char*)"WPProgram");
+    Append(m_kindList, (char*)"WPProgram");
     crc = ReadString(&m_package, buffer, sizeof(buffer), crc);  // program type
     crc = ReadString(&m_package, buffer, sizeof(buffer), crc);
-    m_targetList.Add(buffer);
+    Append(m_targetList, buffer);
     crc = ReadString(&m_package, buffer, sizeof(buffer), crc);
-    m_keyList.Add(buffer);
-    keys->Add(m_keyList.GetSize() - 1);
+    AppendKey(keys, buffer);
     crc = ReadString(&m_package, buffer, sizeof(buffer), crc);
-    m_workDirList.Add(buffer);
+    Append(m_workDirList, buffer);
     crc = ReadString(&m_package, buffer, sizeof(buffer), crc);
     crc = ReadString(&m_package, buffer, sizeof(buffer), crc);
     return crc;
@@ -219,14 +233,12 @@ int CProject::LoadProject()
             if (mode >= 0 && mode <= 3)
                 entry[1] = (char)('0' + mode);
         }
-        if (!s->Failed()) {
-            VekMakeRoom(m_fileList);
-            m_fileList.Add(entry);
-        }
+        if (!s->Failed())
+            Append(m_fileList, entry);
     }
 
     crc = ReadInt(s, &count, crc);
-    CKeyIndex keys(m_keyList);
+    CKeyIndex keys(&m_keyList);
     for (int i = 0; i < count && !s->Failed(); ++i)
         crc = ReadObject(crc, &keys);
 
@@ -240,10 +252,8 @@ int CProject::LoadProject()
     crc = ReadInt(s, &count, crc);
     for (int i = 0; i < count && !s->Failed(); ++i) {
         crc = ReadString(s, buffer, sizeof(buffer), crc);
-        if (!s->Failed()) {
-            VekMakeRoom(m_spareList);
-            m_spareList.Add(buffer);
-        }
+        if (!s->Failed())
+            Append(m_spareList, buffer);
     }
     crc = ReadText(s, buffer, sizeof(buffer), m_strSpare5, crc);
     crc = ReadText(s, buffer, sizeof(buffer), m_strSpare6, crc);

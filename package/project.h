@@ -13,10 +13,10 @@
 #include "record.h"
 #include "stream.h"
 
-class CKeyIndex;
-
 // Size of the buffers every project string is read into.
 #define KV_PROJECT_STRING 512
+
+class CKeyIndex;
 
 class CProject
 {
@@ -95,6 +95,7 @@ public:
 private:
     CProject(const CProject&);
     unsigned long ReadObject(unsigned long crc, CKeyIndex* keys);
+    void AppendKey(CKeyIndex* keys, char* text);
 };
 
 #endif

@@ -2,6 +2,7 @@
 // tests use to make the system's nothrow allocations fail on purpose.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <new>
 
 #include "alloc_failure.h"
@@ -10,29 +11,40 @@ namespace {
 int g_failAfter = -1;  // allocations still granted; -1: never fail
 int g_failed = 0;
 
-int Refused()
+void* Grant(std::size_t size)
 {
     if (g_failAfter == 0) {
         ++g_failed;
-        return 1;
+        return nullptr;
     }
     if (g_failAfter > 0)
         --g_failAfter;
-    return 0;
+    return std::malloc(size ? size : 1);
+}
+
+void* GrantOrDie(std::size_t size)
+{
+    void* p = std::malloc(size ? size : 1);
+    if (!p)
+        std::abort();
+    return p;
 }
 }  // namespace
 
-// A granted allocation comes from the ordinary operator of its kind, so
-// that it pairs with the delete the system code uses (which the sanitized
-// build checks).
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return Refused() ? nullptr : ::operator new(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return Refused() ? nullptr : ::operator new[](size);
-}
+// Every form of new and delete of a test program goes through malloc and
+// free: nothrow allocations may be refused on purpose, and one that fails
+// for real gives null as the system code expects; the other forms pair
+// with them (which the sanitized build checks).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Grant(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Grant(size); }
+void* operator new(std::size_t size) { return GrantOrDie(size); }
+void* operator new[](std::size_t size) { return GrantOrDie(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 AllocFailure::AllocFailure(int grantFirst)
 {

@@ -4,8 +4,11 @@
 #   machine_init BIN_DIR WORK       before anything else; starts a new machine
 #   machine_fresh                   a new, empty machine for the next runs
 #   machine_setup_program           the setup program that packages are appended to
+#   machine_uninstaller_program     the uninstaller beside it, which packages carry
 #   machine_kvpack ARGS...          the package builder
 #   machine_run_setup SETUP SCRIPT  runs a setup with a scripted user; its exit code
+#   machine_run_command LINE SCRIPT starts a Windows command line as Windows
+#                                   does, with a scripted user; its exit code
 #   machine_run_output              what the last run printed on its error stream
 #   machine_pause_total             milliseconds the last run paused (Sleep)
 #   machine_host_path WINPATH       the host file a Windows path stands for
@@ -16,7 +19,7 @@
 #   machine_programs_dir            the user's Start-menu Programs folder
 
 machine_init() {
-  machine_bin=$1
+  machine_bin=$(cd "$1" && pwd)
   machine_work=$2
   machine_count=0
   # The setup looks for install.1 in its current folder first: it runs in
@@ -32,10 +35,16 @@ machine_fresh() {
 
 machine_setup_program() { echo "$machine_bin/stub"; }
 
+machine_uninstaller_program() { echo "$machine_bin/unkv2"; }
+
 machine_kvpack() { "$machine_bin/kvpack" "$@"; }
 
 machine_run_setup() {
   (cd "$machine_work/cwd" && KV_SCRIPT=$2 KV_FAST_SLEEP=1 "$1" 2>"$machine_work/run.err" </dev/null)
+}
+
+machine_run_command() {
+  (cd "$machine_work/cwd" && KV_SCRIPT=$2 KV_FAST_SLEEP=1 "$machine_bin/kvwin" run "$1" 2>"$machine_work/run.err" </dev/null)
 }
 
 machine_run_output() { cat "$machine_work/run.err"; }

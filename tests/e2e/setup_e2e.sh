@@ -7,7 +7,10 @@
 #   setup_e2e.sh MACHINE_FILE BIN_DIR SOURCE_DIR [RUN_FILE...]
 #
 # A run file holds one line per item, VERB then fields separated by "|":
-#   project FILE.toml            the project of product/ to install
+#   project FILE.toml            the project of product/ to install, or:
+#   uninstall NAME               start the command line registered as the
+#                                UninstallString of the product NAME, or:
+#   command LINE                 start a Windows command line
 #   machine same                 the machine of the run before (else a new one)
 #   destination WINPATH          what the user types as the destination: {MAIN}
 #   let NAME | VALUE             another placeholder, {NAME}
@@ -15,20 +18,22 @@
 #   prepare WINPATH | TEXT | LOCALTIME   a file put in place before the run
 #   user SCRIPTLINE              a line of the scripted user (placeholders in
 #                                it are written with C escapes)
-#   exit CODE                    the setup's exit code
-#   pause MS                     the milliseconds the setup paused
-#   file WINPATH | CONTENT | LOCALTIME   a file: CONTENT a product file or
-#                                =TEXT; LOCALTIME its modification time
-#                                to the second, or -
+#   exit CODE                    the program's exit code
+#   pause MS                     the milliseconds the program paused
+#   file WINPATH | CONTENT | LOCALTIME   a file: CONTENT a product file, a
+#                                host file (/...) or =TEXT; LOCALTIME its
+#                                modification time to the second, or -
 #   folder WINPATH / absent WINPATH      a folder that exists / nothing there
-#   reg KEY | VALUE | DATA       a registry value; nokey KEY: no such key
+#   reg KEY | VALUE | DATA       a registry value
+#   key KEY / nokey KEY          a registry key that exists / no such key
 #   lnk WINPATH | NAME=VALUE...  a shell link: all its fields, in order
 #   ini WINPATH | CHOICE=VALUE... a settings file as zorva_ini.py builds it
 #   log LINE                     the next line of {MAIN}\install.log (CR LF)
 #   only WINPATH                 nothing in the folder but what the file,
 #                                folder, ini and log lines of the run name
 # {WINDIR} and {PROGRAMS} stand for the machine's Windows directory and
-# Start-menu Programs folder. Checks run in order; log and only last.
+# Start-menu Programs folder, {UNINSTALLER} for the host file of the
+# uninstaller that the setups carry. Checks run in order; log and only last.
 set -u
 machine_file=$1
 bin=$2
@@ -48,6 +53,9 @@ machine_init "$bin" "$work"
 # The oracle's interpreter itself: a version manager's wrapper costs more
 # than the script.
 python=$(python3 -c 'import sys; print(sys.executable)')
+
+# Where products register their uninstallers.
+UNINSTALL_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
 
 failures=0
 run=""
@@ -81,6 +89,7 @@ while IFS= read -r line; do
   touch -d "${F[1]}" "$work/product/${F[0]}"
 done <"$here/product/file-times"
 
+# The setups carry the uninstaller that kvpack finds beside the setup program.
 declare -A setups
 setup_for() {  # the self-extracting setup of a project, built once
   local project=$1
@@ -88,7 +97,7 @@ setup_for() {  # the self-extracting setup of a project, built once
     local out=$work/setups/${project%.toml}/setup.exe
     mkdir -p "$(dirname "$out")"
     machine_kvpack build "$work/product/$project" --setup "$(machine_setup_program)" -o "$out" \
-      --uninstaller "$work/product/uninstaller.img" >/dev/null || return 1
+      >/dev/null || return 1
     setups[$project]=$out
   fi
   echo "${setups[$project]}"
@@ -141,7 +150,11 @@ check_file() {  # WINPATH CONTENT LOCALTIME
     return
   fi
   local expected=$work/expected
-  if [ "${2:0:1}" = "=" ]; then printf '%s' "${2:1}" >"$expected"; else cp "$work/product/$2" "$expected"; fi
+  case $2 in
+    =*) printf '%s' "${2:1}" >"$expected" ;;
+    /*) cp "$2" "$expected" ;;
+    *) cp "$work/product/$2" "$expected" ;;
+  esac
   if cmp -s "$host" "$expected"; then pass "file $what: content"; else fail "file $what: content differs from $2"; fi
   if [ "$3" != "-" ]; then
     local seen
@@ -209,7 +222,8 @@ do_run() {  # RUN_FILE
   load "$1"
   named=()
   V=()
-  local line verb rest project="" fresh=1 log=() only=() prepares=() checks=() script=$work/$run.script
+  local line verb rest project="" product="" command="" fresh=1
+  local log=() only=() prepares=() checks=() script=$work/$run.script
   : >"$script"
   for line in "${LINES[@]}"; do
     verb=${line%% *}
@@ -217,6 +231,8 @@ do_run() {  # RUN_FILE
     rest=$REPLY
     case $verb in
       project) project=$rest ;;
+      uninstall) product=$rest ;;
+      command) command=$rest ;;
       machine) [ "$rest" = same ] && fresh=0 ;;
       destination) V[MAIN]=$rest ;;
       let) split_fields "$rest"; V[${F[0]}]=${F[1]} ;;
@@ -230,13 +246,28 @@ do_run() {  # RUN_FILE
   [ $fresh = 1 ] && machine_fresh
   V[WINDIR]=$(machine_windows_dir)
   V[PROGRAMS]=$(machine_programs_dir)
+  V[UNINSTALLER]=$(machine_uninstaller_program)
   for line in "${LINES[@]}"; do
     [ "${line%% *}" = user ] && printf '%s\n' "$(expand_quoted "${line#user }")" >>"$script"
   done
 
-  local setup
-  if ! setup=$(setup_for "$project"); then
-    fail "packing $project"
+  # The program of the run: a setup, or a command line as Windows starts it.
+  local setup=""
+  if [ -n "$project" ]; then
+    if ! setup=$(setup_for "$project"); then
+      fail "packing $project"
+      return
+    fi
+  elif [ -n "$product" ]; then
+    product=$(expand "$product")
+    if ! command=$(machine_reg_value "$UNINSTALL_KEY\\$product" UninstallString); then
+      fail "no UninstallString registered for $product"
+      return
+    fi
+  elif [ -n "$command" ]; then
+    command=$(expand "$command")
+  else
+    fail "no project, uninstall or command line"
     return
   fi
   local host
@@ -248,7 +279,11 @@ do_run() {  # RUN_FILE
     touch -d "${F[2]}" "$host"
   done
 
-  machine_run_setup "$setup" "$script"
+  if [ -n "$setup" ]; then
+    machine_run_setup "$setup" "$script"
+  else
+    machine_run_command "$command" "$script"
+  fi
   local code=$?
 
   for line in "${checks[@]}"; do
@@ -282,6 +317,8 @@ do_run() {  # RUN_FILE
         else
           fail "registry ${F[1]} = $data, not ${F[2]}"
         fi ;;
+      key)
+        if machine_reg_key "${F[0]}"; then pass "registry key ${F[0]}"; else fail "no registry key ${F[0]}"; fi ;;
       nokey)
         if machine_reg_key "${F[0]}"; then fail "registry key ${F[0]} exists"; else pass "no registry key ${F[0]}"; fi ;;
       lnk) check_lnk "${F[@]}" ;;

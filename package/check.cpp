@@ -37,7 +37,8 @@ static void FieldName(int field, char* item, int size)
 
 CPackageCheck::CPackageCheck(CPackageVisitor* visitor)
     : m_pVisitor(visitor ? visitor : &m_quiet), m_pFile(0), m_nStart(0), m_nSize(0), m_nAt(0),
-      m_nCrc(KV_RECORD_CRC_START), m_pInput(0), m_pOutput(0), m_part(KvPartNone), m_offset(0)
+      m_nCrc(KV_RECORD_CRC_START), m_pInput(0), m_pOutput(0), m_pTargets(0), m_nFilesAt(0),
+      m_nEntries(0), m_part(KvPartNone), m_offset(0)
 {
     m_item[0] = 0;
     m_problem[0] = 0;
@@ -47,6 +48,8 @@ CPackageCheck::~CPackageCheck()
 {
     if (m_pFile)
         fclose(m_pFile);
+    if (m_pTargets)
+        fclose(m_pTargets);
     delete[] m_pInput;
     delete[] m_pOutput;
 }
@@ -178,20 +181,17 @@ int CPackageCheck::Record(long* readme, long* licence, long* uninstaller)
     long files = 0;
     if (!Count(11, 9, &files))
         return 0;
+    m_nFilesAt = m_nAt;
     for (long i = 0; i < files; ++i) {
         char item[48];
         snprintf(item, sizeof(item), "file record %ld", i);
         long kind = 0, mode = -1;
-        unsigned long start = m_nAt;
         if (!RecordInt(item, &kind) || !String(item, KV_STRING_LIMIT, text))
             return 0;
         if (kind == 1) {
             if (!RecordInt(item, &mode))
                 return 0;
-            int before = m_targets.GetSize();
-            m_targets.Add(text);
-            if (m_targets.GetSize() != before + 1)
-                return Fail(KvPartFile, item, start, "there is not enough memory to check it");
+            ++m_nEntries;
         }
         m_pVisitor->OnFile(i, kind, mode, text);
     }
@@ -327,6 +327,26 @@ int CPackageCheck::Entry(long index, const char* target)
     return 1;
 }
 
+// The target of the next file record that has an entry, read through the
+// second handle from records the walk has already found sound.
+int CPackageCheck::NextTarget(char* text)
+{
+    for (;;) {
+        unsigned char bytes[4];
+        if (fread(bytes, 1, 4, m_pTargets) != 4)
+            return 0;
+        unsigned long kind = KvLe32(bytes);
+        if (fread(bytes, 1, 4, m_pTargets) != 4)
+            return 0;
+        unsigned long n = KvLe32(bytes);
+        if (n > KV_STRING_LIMIT || fread(text, 1, n + 1, m_pTargets) != n + 1)
+            return 0;
+        text[n] = 0;
+        if (kind == 1)
+            return fread(bytes, 1, 4, m_pTargets) == 4;
+    }
+}
+
 int CPackageCheck::Walk()
 {
     long readme = 0, licence = 0, uninstaller = 0;
@@ -347,9 +367,15 @@ int CPackageCheck::Walk()
             return 0;
         m_pVisitor->OnTextBlock(b, n);
     }
-    for (int i = 0; i < m_targets.GetSize(); ++i)
-        if (!Entry(i, m_targets[i].GetBuffer(0)))
+    if (m_nEntries > 0 && fseek(m_pTargets, (long)(m_nStart + m_nFilesAt), SEEK_SET) != 0)
+        return Fail(KvPartFile, "the package", m_nFilesAt, "the file cannot be read");
+    for (long i = 0; i < m_nEntries; ++i) {
+        char target[KV_STRING_LIMIT + 1];
+        if (!NextTarget(target))
+            return Fail(KvPartFile, "the package", m_nFilesAt, "the file cannot be read");
+        if (!Entry(i, target))
             return 0;
+    }
     // The uninstaller item ends the package. A package whose uninstaller is
     // not installed may leave it out.
     if (m_nAt < m_nSize || uninstaller == 1) {
@@ -374,7 +400,8 @@ int CPackageCheck::Walk()
 int CPackageCheck::Check(const char* path)
 {
     m_pFile = fopen(path, "rb");
-    if (!m_pFile)
+    m_pTargets = fopen(path, "rb");
+    if (!m_pFile || !m_pTargets)
         return Fail(KvPartFile, path, 0, "the file cannot be opened");
     m_pInput = new (std::nothrow) unsigned char[KV_CHECK_BUFFER];
     m_pOutput = new (std::nothrow) unsigned char[KV_CHECK_BUFFER];
@@ -407,7 +434,9 @@ int CPackageCheck::Check(const char* path)
     m_pVisitor->OnStart(m_nStart, m_nSize);
     int sound = Walk();
     fclose(m_pFile);
+    fclose(m_pTargets);
     m_pFile = 0;
+    m_pTargets = 0;
     return sound;
 }
 

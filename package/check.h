@@ -13,8 +13,6 @@
 
 #include <stdio.h>
 
-#include "classlib/arrays.h"
-
 // What the walk finds, item by item, for a caller that shows it. Field
 // numbers are those of the project record (1 to 29).
 class CPackageVisitor
@@ -87,6 +85,7 @@ private:
     int Walk();
     int Record(long* readme, long* licence, long* uninstaller);
     int Entry(long index, const char* target);
+    int NextTarget(char* text);
     int Skip(unsigned long n);
 
     CPackageVisitor* m_pVisitor;
@@ -98,8 +97,12 @@ private:
     unsigned long m_nCrc;
     unsigned char* m_pInput;    // read buffer of the entries
     unsigned char* m_pOutput;   // inflate's output, thrown away
-    // The targets of the file records that have an entry, in order.
-    CStringArray m_targets;
+    // The entries are named by the targets of their file records: a second
+    // handle reads them from the record, one file record after another,
+    // as the walk comes to each entry.
+    FILE* m_pTargets;
+    unsigned long m_nFilesAt;   // package offset of the first file record
+    long m_nEntries;            // file records that have an entry
     KvPackagePart m_part;
     char m_item[600];
     char m_problem[200];

@@ -2,6 +2,7 @@
 // running checksum over everything read.
 #include "project.h"
 
+#include <new>
 #include <string.h>
 
 #include "macros.h"
@@ -18,6 +19,106 @@ static unsigned long ReadText(CPackageStream* s, char* buffer, int size, CString
     return crc;
 }
 
+// Adds a text to a list of the model. A full list doubles its block: the
+// arrays' own step of four slots copies every text again at each step, so
+// a record of some ten thousand entries would take minutes to load.
+static void Append(CStringArray& list, char* text)
+{
+    if (list.GetSize() >= list.GetCapacity())
+        list.SetSize(list.GetCapacity() * 2);
+    list.Add(text);
+}
+
+static unsigned char FoldKey(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 0x20) : c;
+}
+
+// The first key of the object lists that equals a text, ignoring the case
+// of ASCII letters: a hash of the keys read so far, so that resolving every
+// object's parent is no search through all the objects before it. Without
+// memory for the hash it searches the list.
+class CKeyIndex
+{
+public:
+    CKeyIndex(CStringArray* keys) : m_pKeys(keys), m_pSlots(0), m_nSlots(0), m_nUsed(0), m_bBroken(0) {}
+    virtual ~CKeyIndex() { delete[] m_pSlots; }
+
+    // The index of the first key equal to text, or -1.
+    int Find(char* text)
+    {
+        if (m_bBroken) {
+            for (int i = 0; i < m_pKeys->GetSize(); ++i)
+                if ((*m_pKeys)[i].EqualsIgnoreCase(text))
+                    return i;
+            return -1;
+        }
+        if (m_nSlots == 0)
+            return -1;
+        for (unsigned long at = Hash(text) & (m_nSlots - 1);; at = (at + 1) & (m_nSlots - 1)) {
+            int slot = m_pSlots[at];
+            if (slot == 0)
+                return -1;
+            if ((*m_pKeys)[slot - 1].EqualsIgnoreCase(text))
+                return slot - 1;
+        }
+    }
+    // The key just added at index; an earlier equal key keeps its place.
+    void Added(int index)
+    {
+        if (m_bBroken || Find((*m_pKeys)[index]) >= 0)
+            return;
+        if ((m_nUsed + 1) * 2 > m_nSlots && !Grow()) {
+            m_bBroken = 1;
+            return;
+        }
+        Place(index);
+    }
+
+private:
+    CKeyIndex(const CKeyIndex&);
+    static unsigned long Hash(const char* text)
+    {
+        unsigned long h = 2166136261UL;
+        for (const unsigned char* p = (const unsigned char*)(text ? text : ""); *p; ++p)
+            h = ((h ^ FoldKey(*p)) * 16777619UL) & 0xFFFFFFFFUL;
+        return h;
+    }
+    void Place(int index)
+    {
+        unsigned long at = Hash((*m_pKeys)[index]) & (m_nSlots - 1);
+        while (m_pSlots[at] != 0)
+            at = (at + 1) & (m_nSlots - 1);
+        m_pSlots[at] = index + 1;
+        ++m_nUsed;
+    }
+    int Grow()
+    {
+        unsigned long slots = m_nSlots ? m_nSlots * 2 : 64;
+        int* old = m_pSlots;
+        unsigned long oldSlots = m_nSlots;
+        m_pSlots = new (std::nothrow) int[slots];
+        if (!m_pSlots) {
+            m_pSlots = old;
+            return 0;
+        }
+        memset(m_pSlots, 0, slots * sizeof(int));
+        m_nSlots = slots;
+        m_nUsed = 0;
+        for (unsigned long i = 0; i < oldSlots; ++i)
+            if (old[i] != 0)
+                Place(old[i] - 1);
+        delete[] old;
+        return 1;
+    }
+
+    CStringArray* m_pKeys;
+    int* m_pSlots;  // key index + 1; 0 for an empty slot
+    unsigned long m_nSlots;  // a power of two
+    unsigned long m_nUsed;
+    int m_bBroken;
+};
+
 CProject::CProject()
     : m_nReadme(0), m_nLicence(0), m_nUninstaller(0), m_nPassword(0), m_nPasswordCrc(0),
       m_nReserved(0), m_nRecordCrc(0), m_nStoredCrc(0)
@@ -28,9 +129,17 @@ CProject::~CProject()
 {
 }
 
+void CProject::AppendKey(CKeyIndex* keys, char* text)
+{
+    int before = m_keyList.GetSize();
+    Append(m_keyList, text);
+    if (m_keyList.GetSize() == before + 1)
+        keys->Added(before);
+}
+
 // One object record: its kind, then the strings that kind carries. Folders
 // and programs become one entry in each of the six object lists.
-unsigned long CProject::ReadObject(unsigned long crc)
+unsigned long CProject::ReadObject(unsigned long crc, CKeyIndex* keys)
 {
     char buffer[KV_PROJECT_STRING];
     int kind = 0;
@@ -50,35 +159,32 @@ unsigned long CProject::ReadObject(unsigned long crc)
                      sizeof(buffer) - KV_OBJECTID_LENGTH, crc);
     if (m_package.Failed())
         return crc;
-    int parent = -1;
-    for (int i = 0; i < m_keyList.GetSize() && parent < 0; ++i)
-        if (m_keyList[i].EqualsIgnoreCase(buffer))
-            parent = i;
-    if (parent >= 0)
-        m_folderList.Add(m_titleList[parent]);
+    int parent = keys->Find(buffer);
+    if (parent >= 0 && parent < m_titleList.GetSize())
+        Append(m_folderList, m_titleList[parent]);
     else
-        m_folderList.Add(buffer);
+        Append(m_folderList, buffer);
 
     crc = ReadString(&m_package, buffer, sizeof(buffer), crc);
-    m_titleList.Add(buffer);
+    Append(m_titleList, buffer);
     if (kind == 4) {
-        m_kindList.Add((char*)"WPFolder");
+        Append(m_kindList, (char*)"WPFolder");
         memcpy(buffer, s_objectId, KV_OBJECTID_LENGTH);
         crc = ReadString(&m_package, buffer + KV_OBJECTID_LENGTH,
                          sizeof(buffer) - KV_OBJECTID_LENGTH, crc);
-        m_keyList.Add(buffer);
-        m_workDirList.Add((char*)"");
-        m_targetList.Add((char*)"");
+        AppendKey(keys, buffer);
+        Append(m_workDirList, (char*)"");
+        Append(m_targetList, (char*)"");
         return crc;
     }
-    m_kindList.Add((char*)"WPProgram");
+    Append(m_kindList, (char*)"WPProgram");
     crc = ReadString(&m_package, buffer, sizeof(buffer), crc);  // program type
     crc = ReadString(&m_package, buffer, sizeof(buffer), crc);
-    m_targetList.Add(buffer);
+    Append(m_targetList, buffer);
     crc = ReadString(&m_package, buffer, sizeof(buffer), crc);
-    m_keyList.Add(buffer);
+    AppendKey(keys, buffer);
     crc = ReadString(&m_package, buffer, sizeof(buffer), crc);
-    m_workDirList.Add(buffer);
+    Append(m_workDirList, buffer);
     crc = ReadString(&m_package, buffer, sizeof(buffer), crc);
     crc = ReadString(&m_package, buffer, sizeof(buffer), crc);
     return crc;
@@ -128,12 +234,13 @@ int CProject::LoadProject()
                 entry[1] = (char)('0' + mode);
         }
         if (!s->Failed())
-            m_fileList.Add(entry);
+            Append(m_fileList, entry);
     }
 
     crc = ReadInt(s, &count, crc);
+    CKeyIndex keys(&m_keyList);
     for (int i = 0; i < count && !s->Failed(); ++i)
-        crc = ReadObject(crc);
+        crc = ReadObject(crc, &keys);
 
     crc = ReadInt(s, &m_nUninstaller, crc);
     crc = ReadInt(s, &m_nPassword, crc);
@@ -146,7 +253,7 @@ int CProject::LoadProject()
     for (int i = 0; i < count && !s->Failed(); ++i) {
         crc = ReadString(s, buffer, sizeof(buffer), crc);
         if (!s->Failed())
-            m_spareList.Add(buffer);
+            Append(m_spareList, buffer);
     }
     crc = ReadText(s, buffer, sizeof(buffer), m_strSpare5, crc);
     crc = ReadText(s, buffer, sizeof(buffer), m_strSpare6, crc);

@@ -16,6 +16,8 @@
 // Size of the buffers every project string is read into.
 #define KV_PROJECT_STRING 512
 
+class CKeyIndex;
+
 class CProject
 {
 public:
@@ -92,7 +94,8 @@ public:
 
 private:
     CProject(const CProject&);
-    unsigned long ReadObject(unsigned long crc);
+    unsigned long ReadObject(unsigned long crc, CKeyIndex* keys);
+    void AppendKey(CKeyIndex* keys, char* text);
 };
 
 #endif

@@ -88,8 +88,8 @@ static int Exists(const char* path)
     return 1;
 }
 
-// The package in the one file found for it; a file that carries none is
-// not passed over for another.
+// The package in install.1: a file there that carries none is not passed
+// over for the program's own package.
 int CPackageStream::Use(const char* path)
 {
     m_strPath.CopyFrom((char*)path);
@@ -104,8 +104,19 @@ int CPackageStream::Use(const char* path)
     return 0;
 }
 
+// The package appended to the program's own file; a program that carries
+// none has no package to be found.
+int CPackageStream::UseProgram(const char* path)
+{
+    if (!OpenPackageFile(path))
+        return 0;
+    m_strPath.CopyFrom((char*)path);
+    return 1;
+}
+
 int CPackageStream::Open(const char* modulePath)
 {
+    m_strPath.CopyFrom((char*)"");
     // An install.1 beside the setup is the package the user meant.
     if (Exists("install.1"))
         return Use("install.1");
@@ -113,11 +124,9 @@ int CPackageStream::Open(const char* modulePath)
     if (modulePath && strlen(modulePath) + 5 <= sizeof(text)) {
         strcpy(text, modulePath);
         strcat(text, ".exe");
-        if (Exists(text))
-            return Use(text);
         // A program whose name does not end in ".exe" keeps its whole name.
-        if (Exists(modulePath))
-            return Use(modulePath);
+        if (Exists(text) ? UseProgram(text) : Exists(modulePath) && UseProgram(modulePath))
+            return 1;
     }
     m_message.CopyFrom((char*)"The installation data of this setup cannot be found: it is neither part of "
                               "the setup program nor beside it as install.1.\n\n"

@@ -22,13 +22,14 @@ public:
     // Finds and opens the package: "install.1" in the current directory
     // when there is such a file, otherwise the program's own file, named by
     // the module path (the program path without ".exe") with ".exe"
-    // appended; if that name does not exist, the module path itself. The
-    // first file found is the package: one that carries none is not passed
-    // over. 1 when a package stands ready at its project record; 0 with
+    // appended; if that name does not exist, the module path itself. An
+    // install.1 that carries no package is not passed over: GetPath() then
+    // names it. A program that carries none has no package to be found.
+    // 1 when a package stands ready at its project record; 0 with
     // GetErrorText() telling the user what is wrong.
     int Open(const char* modulePath);
-    // The file the package was found in.
-    const char* GetPath() { return m_strPath.GetBuffer(0); }
+    // The file the package was found in; empty when none was found.
+    const char* GetPath() { return m_strPath.IsEmpty() ? "" : m_strPath.GetBuffer(0); }
 
     // Opens one file: a bare package, or a program with a package appended.
     int OpenPackageFile(const char* path);
@@ -54,6 +55,7 @@ private:
     CPackageStream(const CPackageStream&);
     int IsExecutable(const unsigned char* signature);
     int Use(const char* path);
+    int UseProgram(const char* path);
 
     FILE* m_pFile;
     int m_bFailed;

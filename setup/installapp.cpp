@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "package/check.h"
+#include "package/stream.h"
 #include "progress/progressdlg.h"
 #include "resources/resource_ids.h"
 #include "wizard.h"
@@ -63,24 +64,36 @@ static void Refuse(CInstallApp* app, const char* text)
 
 void CInstallApp::Run()
 {
+    // The whole package is checked before the wizard reads anything of it
+    // or writes anything: a damaged record never reaches the project
+    // loader. A file found for the package that carries none is damaged:
+    // the check says so.
+    CPackageStream found;
+    found.Open(m_pszModulePath);
+    const char* path = found.GetPath();
+    if (!*path) {
+        Refuse(this, found.GetErrorText());
+        return;
+    }
+    found.Close();
+    {
+        CCheckProgress progress(path);
+        CPackageCheck check(&progress);
+        if (!check.Check(path)) {
+            char text[1024];
+            check.UserMessage(text, sizeof(text));
+            Refuse(this, text);
+            return;
+        }
+    }
     CWizardDlg* wizard = new (std::nothrow) CWizardDlg(0);
     if (!wizard) {
         Refuse(this, "There is not enough memory to run the setup.");
         return;
     }
-    // Nothing is written before the whole package is known to be sound.
-    if (!wizard->HasPackage()) {
+    if (!wizard->HasPackage())
         Refuse(this, wizard->GetPackageError());
-    } else {
-        CCheckProgress progress(wizard->m_package.GetPath());
-        CPackageCheck check(&progress);
-        if (!check.Check(wizard->m_package.GetPath())) {
-            char text[1024];
-            check.UserMessage(text, sizeof(text));
-            Refuse(this, text);
-        } else {
-            wizard->DoModal();
-        }
-    }
+    else
+        wizard->DoModal();
     delete wizard;
 }

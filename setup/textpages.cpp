@@ -10,6 +10,9 @@
 
 #include "package/record.h"
 
+// The longest text a page takes.
+#define KV_TEXT_MOST 0x7FFFFFFEUL
+
 static void ShowText(CDialog* page, int controlId, char* text)
 {
     CWnd* control = page ? page->GetDlgItem(controlId) : 0;
@@ -49,8 +52,11 @@ void CWizardDlg::DisplayCompressedFile(CDialog* page, int controlId)
         return;
     }
     // No zlib stream inflates to more than about a thousand times its own
-    // size; a larger stated length is not believed.
+    // size; a larger stated length is not believed. Nor is a text of 2 GB
+    // or more: its buffer, with the NUL, would not fit a 32-bit size.
     unsigned long long most = (unsigned long long)packed * 1032 + 64;
+    if (most > KV_TEXT_MOST)
+        most = KV_TEXT_MOST;
     if (size > most)
         size = (unsigned long)most;
     char* input = new (std::nothrow) char[packed ? packed : 1];

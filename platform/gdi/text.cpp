@@ -19,18 +19,24 @@ struct FaceSlot {
   const char* files[2];
   FT_Face face;
   int tried;
+  /* The pixel size the face is set to, and the advances of the characters
+   * at that size (-1 not yet known): a size request makes FreeType run the
+   * font's hinting program again, and measuring a text loads every glyph,
+   * so both are done once per size. */
+  int em;
+  int advance[256];
 };
 
 #define KV_LIBERATION "/usr/share/fonts/truetype/liberation2/"
 #define KV_DEJAVU "/usr/share/fonts/truetype/dejavu/"
 
 FaceSlot g_faces[] = {
-  {{KV_LIBERATION "LiberationSans-Regular.ttf", KV_DEJAVU "DejaVuSans.ttf"}, 0, 0},
-  {{KV_LIBERATION "LiberationSans-Bold.ttf", KV_DEJAVU "DejaVuSans-Bold.ttf"}, 0, 0},
-  {{KV_LIBERATION "LiberationSerif-Regular.ttf", KV_DEJAVU "DejaVuSerif.ttf"}, 0, 0},
-  {{KV_LIBERATION "LiberationSerif-Bold.ttf", KV_DEJAVU "DejaVuSerif-Bold.ttf"}, 0, 0},
-  {{KV_LIBERATION "LiberationMono-Regular.ttf", KV_DEJAVU "DejaVuSansMono.ttf"}, 0, 0},
-  {{KV_LIBERATION "LiberationMono-Bold.ttf", KV_DEJAVU "DejaVuSansMono-Bold.ttf"}, 0, 0},
+  {{KV_LIBERATION "LiberationSans-Regular.ttf", KV_DEJAVU "DejaVuSans.ttf"}, 0, 0, 0, {0}},
+  {{KV_LIBERATION "LiberationSans-Bold.ttf", KV_DEJAVU "DejaVuSans-Bold.ttf"}, 0, 0, 0, {0}},
+  {{KV_LIBERATION "LiberationSerif-Regular.ttf", KV_DEJAVU "DejaVuSerif.ttf"}, 0, 0, 0, {0}},
+  {{KV_LIBERATION "LiberationSerif-Bold.ttf", KV_DEJAVU "DejaVuSerif-Bold.ttf"}, 0, 0, 0, {0}},
+  {{KV_LIBERATION "LiberationMono-Regular.ttf", KV_DEJAVU "DejaVuSansMono.ttf"}, 0, 0, 0, {0}},
+  {{KV_LIBERATION "LiberationMono-Bold.ttf", KV_DEJAVU "DejaVuSansMono-Bold.ttf"}, 0, 0, 0, {0}},
 };
 
 FT_Library g_library;
@@ -80,7 +86,13 @@ FT_Face Select(const LOGFONTA* lf) {
   } else em = 12;
   if (em < 1) em = 1;
   if (em > 400) em = 400;
-  FT_Set_Pixel_Sizes(face, 0, em);
+  for (size_t i = 0; i < sizeof(g_faces) / sizeof(g_faces[0]); i++) {
+    FaceSlot& s = g_faces[i];
+    if (s.face != face || s.em == em) continue;
+    FT_Set_Pixel_Sizes(face, 0, em);
+    s.em = em;
+    for (int c = 0; c < 256; c++) s.advance[c] = -1;
+  }
   return face;
 }
 
@@ -102,8 +114,15 @@ void Ascent(FT_Face face, int* ascent, int* descent) {
 }
 
 int Advance(FT_Face face, unsigned char c) {
-  if (FT_Load_Char(face, ToUnicode(c), FT_LOAD_DEFAULT) != 0) return 0;
-  return static_cast<int>((face->glyph->advance.x + 32) >> 6);
+  int* known = 0;
+  for (size_t i = 0; i < sizeof(g_faces) / sizeof(g_faces[0]); i++)
+    if (g_faces[i].face == face) known = &g_faces[i].advance[c];
+  if (known && *known >= 0) return *known;
+  int width = 0;
+  if (FT_Load_Char(face, ToUnicode(c), FT_LOAD_DEFAULT) == 0)
+    width = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+  if (known) *known = width;
+  return width;
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
  * `watch "CAPTION" ID "TEXT" "FILE.png"` looks on while the program works
  * without waiting for input (an installation run): the first time drawing
  * into the window CAPTION ends while its control ID shows TEXT, the window
- * is saved to FILE.png as it stands. */
+ * is saved to FILE.png as it stands.
+ *
+ * `answer OK "TEXT" ...` answers a message box whose text begins with TEXT. */
 #include "user_internal.h"
 
-#include <ctype.h>
+#include "scriptlines.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,14 +23,9 @@
 
 namespace {
 
-struct Line {
-  int number;
-  std::string text;
-};
-
 struct Script {
   std::string path;
-  std::vector<Line> lines;
+  std::vector<KvScriptLine> lines;
   size_t next;
   double waitDeadline;
   int loaded;
@@ -35,15 +33,7 @@ struct Script {
 
 Script g_script;
 
-struct Watch {
-  int line;
-  std::string caption;
-  int id;
-  std::string text;
-  std::string file;
-};
-
-std::vector<Watch> g_watches;
+std::vector<KvScriptWatch> g_watches;
 
 void Fail(int line, const std::string& wanted, const std::string& found) {
   fprintf(stderr, "KV_SCRIPT line %d: %s / %s\n", line, wanted.c_str(), found.c_str());
@@ -58,95 +48,12 @@ int Load() {
   g_script = Script();
   g_script.path = path;
   g_script.loaded = 1;
-  FILE* f = fopen(path, "r");
-  if (!f) {
+  if (!KvScriptRead(path, &g_script.lines)) {
     fprintf(stderr, "KV_SCRIPT: cannot read %s\n", path);
     fflush(stderr);
     _exit(3);
   }
-  char buf[4096];
-  int number = 0;
-  while (fgets(buf, sizeof(buf), f)) {
-    number++;
-    std::string s = buf;
-    while (!s.empty() && (s[s.size() - 1] == '\n' || s[s.size() - 1] == '\r')) s.erase(s.size() - 1);
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos || s[a] == '#') continue;
-    Line l = {number, s.substr(a)};
-    g_script.lines.push_back(l);
-  }
-  fclose(f);
   return 1;
-}
-
-/* The words of a line: bare words, and quoted texts with C escapes. */
-int Split(const std::string& s, std::vector<std::string>* words, std::vector<int>* quoted) {
-  size_t i = 0;
-  while (i < s.size()) {
-    if (s[i] == ' ' || s[i] == '\t') { i++; continue; }
-    if (s[i] == '"') {
-      std::string t;
-      i++;
-      for (;;) {
-        if (i >= s.size()) return 0;
-        char c = s[i++];
-        if (c == '"') break;
-        if (c != '\\') { t += c; continue; }
-        if (i >= s.size()) return 0;
-        char e = s[i++];
-        switch (e) {
-          case 'n': t += '\n'; break;
-          case 't': t += '\t'; break;
-          case 'r': t += '\r'; break;
-          case 'a': t += '\a'; break;
-          case 'b': t += '\b'; break;
-          case 'f': t += '\f'; break;
-          case 'v': t += '\v'; break;
-          case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': {
-            int v = e - '0';
-            for (int k = 0; k < 2 && i < s.size() && s[i] >= '0' && s[i] <= '7'; k++) v = v * 8 + (s[i++] - '0');
-            t += static_cast<char>(v);
-            break;
-          }
-          case 'x': {
-            int v = 0, k = 0;
-            while (i < s.size() && isxdigit(static_cast<unsigned char>(s[i])) && k < 2) {
-              v = v * 16 + (isdigit(static_cast<unsigned char>(s[i])) ? s[i] - '0' : (tolower(s[i]) - 'a' + 10));
-              i++;
-              k++;
-            }
-            if (!k) return 0;
-            t += static_cast<char>(v);
-            break;
-          }
-          default: t += e; break;
-        }
-      }
-      words->push_back(t);
-      quoted->push_back(1);
-      continue;
-    }
-    size_t j = i;
-    while (j < s.size() && s[j] != ' ' && s[j] != '\t') j++;
-    words->push_back(s.substr(i, j - i));
-    quoted->push_back(0);
-    i = j;
-  }
-  return 1;
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "\"";
-  for (size_t i = 0; i < s.size(); i++) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c == '"' || c == '\\') { q += '\\'; q += static_cast<char>(c); }
-    else if (c == '\n') q += "\\n";
-    else if (c == '\r') q += "\\r";
-    else if (c == '\t') q += "\\t";
-    else if (c < 32) { char b[8]; snprintf(b, sizeof(b), "\\x%02x", c); q += b; }
-    else q += static_cast<char>(c);
-  }
-  return q + "\"";
 }
 
 std::string Captions() {
@@ -155,14 +62,14 @@ std::string Captions() {
   for (size_t i = 0; i < z.size(); i++)
     if (z[i]->style & WS_VISIBLE) {
       if (!found.empty()) found += ", ";
-      found += Quote(z[i]->text);
+      found += KvScriptQuote(z[i]->text);
     }
   return found.empty() ? "no visible window" : "windows " + found;
 }
 
 std::string ActiveName() {
   KvWindow* a = KvWin(KvActiveTopLevel());
-  return a ? "the window " + Quote(a->text) : "no active window";
+  return a ? "the window " + KvScriptQuote(a->text) : "no active window";
 }
 
 void Collect(KvWindow* parent, std::vector<KvWindow*>* out) {
@@ -177,7 +84,7 @@ void Collect(KvWindow* parent, std::vector<KvWindow*>* out) {
 KvWindow* FindControl(int line, const std::string& word) {
   char* end = 0;
   long id = strtol(word.c_str(), &end, 0);
-  if (word.empty() || *end) Fail(line, "a control identifier", Quote(word));
+  if (word.empty() || *end) Fail(line, "a control identifier", KvScriptQuote(word));
   KvWindow* top = KvWin(KvActiveTopLevel());
   if (top) {
     std::vector<KvWindow*> all;
@@ -205,10 +112,10 @@ void PostKey(HWND h, int vk) {
   PostMessageA(h, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
 }
 
-int Perform(const Line& l, int timersPending) {
+int Perform(const KvScriptLine& l, int timersPending) {
   std::vector<std::string> w;
   std::vector<int> q;
-  if (!Split(l.text, &w, &q) || w.empty()) Fail(l.number, "a script line", Quote(l.text));
+  if (!KvScriptSplit(l.text, &w, &q) || w.empty()) Fail(l.number, "a script line", KvScriptQuote(l.text));
   const std::string& verb = w[0];
   size_t n = w.size();
   if (verb == "wait" && n == 2 && q[1]) {
@@ -221,7 +128,7 @@ int Perform(const Line& l, int timersPending) {
     double now = KvNow();
     if (!g_script.waitDeadline) g_script.waitDeadline = now + 10.0;
     if (!timersPending || now >= g_script.waitDeadline)
-      Fail(l.number, "a window " + Quote(w[1]), Captions());
+      Fail(l.number, "a window " + KvScriptQuote(w[1]), Captions());
     return KV_SCRIPT_WAITING;
   }
   if ((verb == "click" || verb == "check" || verb == "uncheck") && n == 2 && !q[1]) {
@@ -255,7 +162,7 @@ int Perform(const Line& l, int timersPending) {
   }
   if (verb == "key" && n == 2 && !q[1]) {
     int vk = w[1] == "ENTER" ? VK_RETURN : w[1] == "ESCAPE" ? VK_ESCAPE : w[1] == "TAB" ? VK_TAB : 0;
-    if (!vk) Fail(l.number, "ENTER, ESCAPE or TAB", Quote(w[1]));
+    if (!vk) Fail(l.number, "ENTER, ESCAPE or TAB", KvScriptQuote(w[1]));
     HWND target = GetFocus();
     if (!target) target = KvActiveTopLevel();
     if (!target) Fail(l.number, "a window to take the key", Captions());
@@ -268,25 +175,28 @@ int Perform(const Line& l, int timersPending) {
     std::string text(static_cast<size_t>(len) + 1, '\0');
     GetWindowTextA(c->handle, &text[0], len + 1);
     text.resize(strlen(text.c_str()));
-    if (text != w[2]) Fail(l.number, "text " + Quote(w[2]) + " in control " + w[1], "found " + Quote(text));
+    if (text != w[2]) Fail(l.number, "text " + KvScriptQuote(w[2]) + " in control " + w[1], "found " + KvScriptQuote(text));
     return KV_SCRIPT_DONE_LINE;
   }
-  if (verb == "answer" && (n == 2 || (n == 3 && q[2]) || (n == 4 && q[2] && q[3])) && !q[1]) {
-    static const struct { const char* name; int id; } answers[] = {
-      {"YES", IDYES}, {"NO", IDNO}, {"OK", IDOK}, {"CANCEL", IDCANCEL},
-      {"ABORT", IDABORT}, {"RETRY", IDRETRY}, {"IGNORE", IDIGNORE}};
-    int id = 0;
-    for (size_t i = 0; i < sizeof(answers) / sizeof(answers[0]); i++)
-      if (w[1] == answers[i].name) id = answers[i].id;
-    if (!id) Fail(l.number, "YES, NO, OK, CANCEL, ABORT, RETRY or IGNORE", Quote(w[1]));
+  // `answer OK "TEXT"` wants the box to say TEXT, `answer OK "TEXT"
+  // "CAPTION"` also its caption; `answer OK "TEXT" ...` wants its text to
+  // begin with TEXT.
+  int prefix = n == 4 && q[2] && !q[3] && w[3] == "...";
+  if (verb == "answer" && (n == 2 || (n == 3 && q[2]) || (n == 4 && q[2] && q[3]) || prefix) && !q[1]) {
+    int id = KvScriptAnswerId(w[1]);
+    if (!id) Fail(l.number, KvScriptAnswerWords, KvScriptQuote(w[1]));
     KvMessageBoxInfo* box = KvCurrentMessageBox();
     if (!box) Fail(l.number, "a message box to answer " + w[1], "no message box; " + ActiveName());
-    if (n >= 3 && w[2] != box->text) Fail(l.number, "a message box " + Quote(w[2]), "message box " + Quote(box->text));
+    if (n >= 3 && !prefix && w[2] != box->text)
+      Fail(l.number, "a message box " + KvScriptQuote(w[2]), "message box " + KvScriptQuote(box->text));
+    if (prefix && strncmp(box->text, w[2].c_str(), w[2].size()) != 0)
+      Fail(l.number, "a message box beginning " + KvScriptQuote(w[2]), "message box " + KvScriptQuote(box->text));
     const std::string& caption = KvWin(box->window)->text;
-    if (n == 4 && w[3] != caption)
-      Fail(l.number, "a message box captioned " + Quote(w[3]), "message box captioned " + Quote(caption));
+    if (n == 4 && !prefix && w[3] != caption)
+      Fail(l.number, "a message box captioned " + KvScriptQuote(w[3]),
+           "message box captioned " + KvScriptQuote(caption));
     HWND b = GetDlgItem(box->window, id);
-    if (!b) Fail(l.number, "a " + w[1] + " button", "message box " + Quote(box->text) + " without it");
+    if (!b) Fail(l.number, "a " + w[1] + " button", "message box " + KvScriptQuote(box->text) + " without it");
     PostClick(KvWin(b));
     return KV_SCRIPT_DONE_LINE;
   }
@@ -304,13 +214,12 @@ int Perform(const Line& l, int timersPending) {
   if (verb == "watch" && n == 5 && q[1] && !q[2] && q[3] && q[4]) {
     char* end = 0;
     long id = strtol(w[2].c_str(), &end, 0);
-    if (*end) Fail(l.number, "a control identifier", Quote(w[2]));
-    Watch watch = {l.number, w[1], static_cast<int>(id), w[3], w[4]};
+    if (*end) Fail(l.number, "a control identifier", KvScriptQuote(w[2]));
+    KvScriptWatch watch = {l.number, w[1], static_cast<int>(id), w[3], w[4]};
     g_watches.push_back(watch);
     return KV_SCRIPT_DONE_LINE;
   }
-  Fail(l.number, "a script line (wait, click, check, uncheck, type, settext, key, expect, answer, snapshot, watch)",
-       Quote(l.text));
+  Fail(l.number, KvScriptAnyLine, KvScriptQuote(l.text));
   return KV_SCRIPT_NONE;
 }
 
@@ -322,7 +231,7 @@ void KvScriptDrawn(HWND hwnd) {
   KvWindow* top = w ? KvTopLevel(w) : 0;
   if (!top || !top->surface || !(top->style & WS_VISIBLE)) return;
   for (size_t i = 0; i < g_watches.size(); i++) {
-    const Watch& watch = g_watches[i];
+    const KvScriptWatch& watch = g_watches[i];
     HWND control = GetDlgItem(top->handle, watch.id);
     KvWindow* c = KvWin(control);
     if (top->text != watch.caption || !c || c->text != watch.text) continue;
@@ -336,7 +245,7 @@ void KvScriptDrawn(HWND hwnd) {
 int KvScriptStep(int timersPending) {
   if (!Load()) return KV_SCRIPT_NONE;
   if (g_script.next >= g_script.lines.size()) return KV_SCRIPT_USED_UP;
-  const Line& l = g_script.lines[g_script.next];
+  const KvScriptLine& l = g_script.lines[g_script.next];
   int r = Perform(l, timersPending);
   if (r == KV_SCRIPT_DONE_LINE) g_script.next++;
   return r;

@@ -9,6 +9,12 @@
 #   machine_run_setup SETUP SCRIPT  runs a setup with a scripted user; its exit code
 #   machine_run_command LINE SCRIPT starts a Windows command line as Windows
 #                                   does, with a scripted user; its exit code
+#   machine_start_setup SETUP SCRIPT  starts a setup with a scripted user and
+#                                   its real pauses, in the background:
+#                                   machine_setup_pid is its process
+#   machine_wait_setup              waits for it; its exit code
+#   machine_registry_writes         globs of the files a registry write goes
+#                                   through before it is in place
 #   machine_run_output              what the last run printed on its error stream
 #   machine_pause_total             milliseconds the last run paused (Sleep)
 #   machine_host_path WINPATH       the host file a Windows path stands for
@@ -46,6 +52,16 @@ machine_run_setup() {
 machine_run_command() {
   (cd "$machine_work/cwd" && KV_SCRIPT=$2 KV_FAST_SLEEP=1 "$machine_bin/kvwin" run "$1" 2>"$machine_work/run.err" </dev/null)
 }
+
+machine_start_setup() {
+  (cd "$machine_work/cwd" && unset KV_FAST_SLEEP && KV_SCRIPT=$2 exec "$1" 2>"$machine_work/run.err" </dev/null) &
+  machine_setup_pid=$!
+}
+
+# (The shell's own note of a killed job is not the setup's output.)
+machine_wait_setup() { wait "$machine_setup_pid" 2>/dev/null; }
+
+machine_registry_writes() { echo "$KV_PREFIX/system.reg.*" "$KV_PREFIX/user.reg.*"; }
 
 machine_run_output() { cat "$machine_work/run.err"; }
 

@@ -87,6 +87,15 @@ inline PackageBuilder& RecordTail(PackageBuilder& b, int uninstaller = 0)
     return b.Checksum();
 }
 
+// The file count and count file records of one target, mode always.
+inline PackageBuilder& FileRecords(PackageBuilder& b, int count, const std::string& target)
+{
+    b.Int(count);
+    for (int i = 0; i < count; ++i)
+        b.Int(1).Str(target).Int(0);
+    return b;
+}
+
 // A record with no files and no objects.
 inline std::string MinimalRecord(const std::string& product)
 {

@@ -80,11 +80,23 @@ TEST(PackageStream, FindsThePackage)
     EXPECT_FALSE(none.m_package.IsOpen());
     EXPECT_NE(std::string(none.m_package.GetErrorText()).find("install.1"), std::string::npos);
 
-    // A program whose last 4 bytes point outside the file carries no package.
+    // A program whose last 4 bytes point outside the file carries no package:
+    // none is found.
     std::string broken = SetupImage(MinimalRecord("X"), 200);
     broken[broken.size() - 2] = 0x7F;
     WriteBytes("broken.exe", broken);
     EXPECT_EQ(ProductOf("broken"), "<none>");
+    TestProject program;
+    EXPECT_FALSE(program.m_package.Open("broken"));
+    EXPECT_STREQ(program.m_package.GetPath(), "");
+    EXPECT_NE(std::string(program.m_package.GetErrorText()).find("cannot be found"), std::string::npos);
+    // Such a program as install.1 is the package found, and is not passed
+    // over for the program's own.
+    WriteBytes("install.1", broken);
+    TestProject beside;
+    EXPECT_FALSE(beside.m_package.Open("prog"));
+    EXPECT_STREQ(beside.m_package.GetPath(), "install.1");
+    remove("install.1");
     // Bytes after the start offset make the package unreachable.
     WriteBytes("signed.exe", SetupImage(MinimalRecord("X"), 200) + "SIGNATURE");
     EXPECT_EQ(ProductOf("signed"), "<none>");
@@ -206,6 +218,33 @@ TEST(ProjectRecord, EveryField)
     int marker = 0;
     ReadInt(&p.m_package, &marker, 0);
     EXPECT_EQ((unsigned)marker, 0xDEADBEEFu);
+}
+
+// The model's lists grow by doubling, and an object's parent is found
+// without a search through every object before it: a record of many file
+// and object records loads in time proportional to it.
+TEST(ProjectRecord, ManyRecordsInLinearTime)
+{
+    const int count = 100000;
+    PackageBuilder b;
+    FileRecords(RecordHead(b, "A"), count, "%MAINDIR%\\F.DAT");
+    // Folder i is in folder i - 1, named in other letter case.
+    b.Int(count);
+    for (int i = 0; i < count; ++i)
+        b.Int(4).Str("f" + std::to_string(i - 1)).Str("T" + std::to_string(i)).Str("F" + std::to_string(i));
+    RecordTail(b);
+    TestProject p;
+    OpenBytes(p, b.bytes);
+    DWORD start = GetTickCount();
+    EXPECT_TRUE(p.LoadProject());
+    EXPECT_LT(GetTickCount() - start, 20000u);
+    EXPECT_TRUE(p.RecordChecksumMatches());
+    ASSERT_EQ(p.m_fileList.GetSize(), count);
+    EXPECT_EQ(p.Str(p.m_fileList[count - 1]), "00%MAINDIR%\\F.DAT");
+    ASSERT_EQ(p.m_folderList.GetSize(), count);
+    EXPECT_EQ(p.Str(p.m_folderList[0]), "OBJECTID=f-1");
+    EXPECT_EQ(p.Str(p.m_folderList[1]), "T0");
+    EXPECT_EQ(p.Str(p.m_folderList[count - 1]), "T" + std::to_string(count - 2));
 }
 
 TEST(ProjectRecord, DamagedRecordsStopSafely)

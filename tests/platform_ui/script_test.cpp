@@ -97,6 +97,8 @@ TEST(ScriptTest, EveryVerbActsAsAUserWould) {
     "click 239\n"
     "click 2\n"
     "answer NO \"Do you want to abort this installation ?\" \"Install\"\n"
+    "click 2\n"
+    "answer NO \"Do you want to abort\" ...\n"
     "key TAB\n"
     "key ENTER\n");
   EXPECT_EXIT(RunDemo(script, AllVerbsDone), ::testing::ExitedWithCode(0), "");
@@ -120,6 +122,8 @@ TEST(ScriptTest, FailedLinesEndWithExitCodeThreeAndSayWhatWasFound) {
      "KV_SCRIPT line 3: a message box \"Other\" / message box \"Do you want to abort this installation \\?\""},
     {"click 2\nanswer YES \"Do you want to abort this installation ?\" \"Setup\"\n",
      "KV_SCRIPT line 2: a message box captioned \"Setup\" / message box captioned \"Install\""},
+    {"click 2\nanswer YES \"Do you want to quit\" ...\n",
+     "KV_SCRIPT line 2: a message box beginning \"Do you want to quit\" / message box \"Do you want to abort"},
     {"jump 1\n", "KV_SCRIPT line 1: a script line"},
   };
   for (const Case& c : cases) {

@@ -430,3 +430,30 @@ TEST(WizardPages, CompressedText)
         DeleteFileA("install.1");
     }
 }
+
+// A compressed text block stating 2^32 - 1 text bytes over a stream of more
+// than 4 MB (about a thousand times which is more than 32 bits count): no
+// buffer is sized from a length that wrapped, and the stream is left behind
+// the block.
+TEST(WizardPages, CompressedTextOfImpossibleLength)
+{
+    std::string big(4300000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = (char)(i * 2654435761u >> 24);
+    uLongf size = compressBound((uLong)big.size());
+    std::string stream(size, '\0');
+    compress2((Bytef*)&stream[0], &size, (const Bytef*)big.data(), (uLong)big.size(), 0);
+    stream.resize(size);
+    PackageBuilder b;
+    RecordHead(b, "Zorva").Int(0).Int(0);
+    RecordTail(b);
+    b.Raw(0xFFFFFFFFUL).Raw((unsigned long)stream.size()).Bytes(stream).Raw(0x5EED);
+    WriteBytes("install.1", b.bytes);
+    CWizardDlg* dlg = new CWizardDlg(0);
+    dlg->DisplayCompressedFile(0, IDC_TEXTVIEW);
+    int marker = 0;
+    ReadInt(&dlg->m_package, &marker, 0);
+    EXPECT_EQ(marker, 0x5EED);
+    delete dlg;
+    DeleteFileA("install.1");
+}

@@ -12,7 +12,8 @@
 #                                UninstallString of the product NAME, or:
 #   command LINE                 start a Windows command line
 #   machine same                 the machine of the run before (else a new one)
-#   destination WINPATH          what the user types as the destination: {MAIN}
+#   destination WINPATH          what the user types as the destination: {MAIN};
+#                                {MAINPATH} is it without a trailing backslash
 #   let NAME | VALUE             another placeholder, {NAME}
 #   include FILE                 the lines of another file (beside this one)
 #   prepare WINPATH | TEXT | LOCALTIME   a file put in place before the run
@@ -234,7 +235,7 @@ do_run() {  # RUN_FILE
       uninstall) product=$rest ;;
       command) command=$rest ;;
       machine) [ "$rest" = same ] && fresh=0 ;;
-      destination) V[MAIN]=$rest ;;
+      destination) V[MAIN]=$rest V[MAINPATH]=${rest%\\} ;;
       let) split_fields "$rest"; V[${F[0]}]=${F[1]} ;;
       prepare) prepares+=("$rest") ;;
       user) ;;

@@ -607,6 +607,14 @@ TEST(ShellLinkTest, SavedLinkReadsBackWithAllFields)
     EXPECT_STREQ(text, "Read me");
     EXPECT_EQ(link->GetWorkingDirectory(text, sizeof text), S_OK);
     EXPECT_STREQ(text, "C:\\Program Files\\Zorva");
+    // A target given with a doubled backslash and dotted parts is kept in
+    // its plain form; the other fields stay as given.
+    EXPECT_EQ(link->SetPath("C:\\Program Files\\Zorva\\\\bin\\..\\.\\zorva.exe"), S_OK);
+    EXPECT_EQ(link->GetPath(text, sizeof text, 0, 0), S_OK);
+    EXPECT_STREQ(text, "C:\\Program Files\\Zorva\\zorva.exe");
+    EXPECT_EQ(link->SetWorkingDirectory("C:\\Program Files\\Zorva\\\\bin"), S_OK);
+    EXPECT_EQ(link->GetWorkingDirectory(text, sizeof text), S_OK);
+    EXPECT_STREQ(text, "C:\\Program Files\\Zorva\\\\bin");
     persist->Release();
     link->Release();
     CoUninitialize();

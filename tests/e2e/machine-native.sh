@@ -19,10 +19,15 @@
 #   machine_pause_total             milliseconds the last run paused (Sleep)
 #   machine_host_path WINPATH       the host file a Windows path stands for
 #   machine_reg_value KEY VALUE     a registry value's data; fails when missing
+#   machine_reg_values KEY          all values of a key, name=data a line, sorted;
+#                                   fails when the key is missing
 #   machine_reg_key KEY             succeeds when the registry key exists
+#   machine_listed_programs         the names the system lists as installed
+#                                   programs, one a line
 #   machine_lnk WINPATH             a shell link's fields, one name=value a line
 #   machine_windows_dir             the Windows directory
 #   machine_programs_dir            the user's Start-menu Programs folder
+#   machine_done                    after the last run
 
 machine_init() {
   machine_bin=$(cd "$1" && pwd)
@@ -77,6 +82,12 @@ machine_host_path() { "$machine_bin/kvwin" path "$1"; }
 
 machine_reg_value() { "$machine_bin/kvwin" reg query "$1" "$2" 2>/dev/null; }
 
+machine_reg_values() {
+  local values
+  values=$("$machine_bin/kvwin" reg query "$1" 2>/dev/null) || return 1
+  LC_ALL=C sort <<<"$values" | sed '/^$/d'
+}
+
 machine_reg_key() { "$machine_bin/kvwin" reg query "$1" >/dev/null 2>&1; }
 
 machine_lnk() { "$machine_bin/kvwin" lnk "$1"; }
@@ -86,3 +97,7 @@ machine_windows_dir() { echo 'C:\WINDOWS'; }
 machine_programs_dir() {
   machine_reg_value 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' Programs
 }
+
+machine_listed_programs() { "$machine_bin/kvwin" uninstallers | cut -d'|' -f2; }
+
+machine_done() { :; }

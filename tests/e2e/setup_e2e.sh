@@ -27,6 +27,7 @@
 #   folder WINPATH / absent WINPATH      a folder that exists / nothing there
 #   reg KEY | VALUE | DATA       a registry value
 #   key KEY / nokey KEY          a registry key that exists / no such key
+#   listed NAME                  the system lists NAME as an installed program
 #   lnk WINPATH | NAME=VALUE...  a shell link: all its fields, in order
 #   ini WINPATH | CHOICE=VALUE... a settings file as zorva_ini.py builds it
 #   log LINE                     the next line of {MAIN}\install.log (CR LF)
@@ -35,6 +36,11 @@
 # {WINDIR} and {PROGRAMS} stand for the machine's Windows directory and
 # Start-menu Programs folder, {UNINSTALLER} for the host file of the
 # uninstaller that the setups carry. Checks run in order; log and only last.
+#
+# With KV_E2E_RECORD=DIR set, what each run left behind is also written to
+# DIR/RUN.state in words that do not depend on the machine (its Windows
+# and Programs folders stand as {WINDIR} and {PROGRAMS}), for comparing the
+# same runs on two machines.
 set -u
 machine_file=$1
 bin=$2
@@ -46,10 +52,13 @@ here=$src/tests/e2e
 export TZ=KVT-5:30
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=tests/e2e/machine-native.sh
 source "$machine_file"
-machine_init "$bin" "$work"
+trap 'machine_done; rm -rf "$work"' EXIT
+if ! machine_init "$bin" "$work"; then
+  echo "FAILED: the machine cannot be set up"
+  exit 1
+fi
 
 # The oracle's interpreter itself: a version manager's wrapper costs more
 # than the script.
@@ -217,6 +226,69 @@ check_only() {  # WINPATH: nothing there that no check named
   if [ -z "$stray" ]; then pass "only the named items in $what"; else fail "more in $what:$stray"; fi
 }
 
+# A text with the machine's own folders put back as placeholders.
+machine_free() {
+  local line
+  while IFS= read -r line; do
+    line=${line//"${V[WINDIR]}"/"{WINDIR}"}
+    printf '%s\n' "${line//"${V[PROGRAMS]}"/"{PROGRAMS}"}"
+  done
+}
+
+record_tree() {  # WINPATH: every folder and file below it
+  local root=$1 host p file time
+  host=$(machine_host_path "$root")
+  echo "== $root" | machine_free
+  if [ ! -d "$host" ]; then
+    echo "no folder"
+    return
+  fi
+  while IFS= read -r p; do
+    file=$host/$p
+    if [ -d "$file" ]; then
+      echo "folder $p"
+    elif [[ ${p,,} == *.lnk ]]; then
+      # Each system writes its own link files: their fields are compared.
+      echo "link $p"
+      machine_lnk "$root\\${p//\//\\}" | machine_free | sed 's/^/  /'
+    else
+      # A file written with the time of writing: written on this machine.
+      time=$(local_time "$file")
+      [ "$(stat -c %Y "$file")" -ge "$machine_since" ] && time="written on this machine"
+      echo "file $p $(stat -c %s "$file") bytes, $time, md5 $(md5sum <"$file" | cut -c1-32)"
+      case ${p,,} in
+        install.log) sed 's/\r$/\\r/; s/^/  /' "$file" ;;
+        *.ini | *.bak) od -Ad -tx1 "$file" | sed 's/^/  /' ;;
+      esac
+    fi
+  done < <(cd "$host" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)
+}
+
+# The exit code; the main folder; the Start-menu folders the checks name
+# (the machine's own Start menu differs); the uninstaller file; the
+# registry keys the checks name.
+record_state() {  # CODE
+  local code=$1 key values folder
+  {
+    echo "exit code $code"
+    record_tree "${V[MAIN]}"
+    while IFS= read -r folder; do
+      [ -n "$folder" ] && record_tree "$folder"
+    done < <(printf '%s\n' "${!start_menu[@]}" | LC_ALL=C sort)
+    # The uninstaller's file is the machine's own program: its presence.
+    echo "== {WINDIR}\\UNKV2.EXE: $([ -f "$(machine_host_path "${V[WINDIR]}\\UNKV2.EXE")" ] && echo present || echo absent)"
+    while IFS= read -r key; do
+      [ -n "$key" ] || continue
+      echo "== $key"
+      if values=$(machine_reg_values "$key"); then
+        [ -n "$values" ] && machine_free <<<"$values" | sed 's/^/  /'
+      else
+        echo "  (no key)"
+      fi
+    done < <(printf '%s\n' "${!keys[@]}" | LC_ALL=C sort)
+  } >"$KV_E2E_RECORD/$run.state"
+}
+
 do_run() {  # RUN_FILE
   run=$(basename "$1" .run)
   LINES=()
@@ -225,6 +297,7 @@ do_run() {  # RUN_FILE
   V=()
   local line verb rest project="" product="" command="" fresh=1
   local log=() only=() prepares=() checks=() script=$work/$run.script
+  declare -A keys=() start_menu=()
   : >"$script"
   for line in "${LINES[@]}"; do
     verb=${line%% *}
@@ -244,7 +317,10 @@ do_run() {  # RUN_FILE
       *) checks+=("$line") ;;
     esac
   done
-  [ $fresh = 1 ] && machine_fresh
+  if [ $fresh = 1 ]; then
+    machine_fresh
+    machine_since=$(date +%s)
+  fi
   V[WINDIR]=$(machine_windows_dir)
   V[PROGRAMS]=$(machine_programs_dir)
   V[UNINSTALLER]=$(machine_uninstaller_program)
@@ -291,6 +367,10 @@ do_run() {  # RUN_FILE
     verb=${line%% *}
     split_fields "$(expand "${line#"$verb" }")"
     case $verb in
+      reg | key | nokey) keys[${F[0]}]=1 ;;
+      folder | absent) [[ ${F[0]} == "${V[PROGRAMS]}\\"* ]] && start_menu[${F[0]}]=1 ;;
+    esac
+    case $verb in
       exit)
         if [ "$code" = "${F[0]}" ]; then
           pass "exit code $code"
@@ -300,7 +380,13 @@ do_run() {  # RUN_FILE
       pause)
         local total
         total=$(machine_pause_total)
-        if [ "$total" = "${F[0]}" ]; then pass "paused $total ms"; else fail "paused $total ms, not ${F[0]}"; fi ;;
+        if [ -z "$total" ]; then
+          echo "note: $run: pauses are not measured on this machine"
+        elif [ "$total" = "${F[0]}" ]; then
+          pass "paused $total ms"
+        else
+          fail "paused $total ms, not ${F[0]}"
+        fi ;;
       file) check_file "${F[0]}" "${F[1]}" "${F[2]}" ;;
       folder)
         host=$(machine_host_path "${F[0]}")
@@ -317,6 +403,12 @@ do_run() {  # RUN_FILE
           pass "registry ${F[1]} = ${F[2]}"
         else
           fail "registry ${F[1]} = $data, not ${F[2]}"
+        fi ;;
+      listed)
+        if machine_listed_programs | grep -qxF "${F[0]}"; then
+          pass "listed as installed: ${F[0]}"
+        else
+          fail "not listed as installed: ${F[0]} (listed: $(machine_listed_programs | tr '\n' ';'))"
         fi ;;
       key)
         if machine_reg_key "${F[0]}"; then pass "registry key ${F[0]}"; else fail "no registry key ${F[0]}"; fi ;;
@@ -345,6 +437,7 @@ do_run() {  # RUN_FILE
     fi
   fi
   for line in "${only[@]}"; do check_only "$(expand "$line")"; done
+  [ -n "${KV_E2E_RECORD:-}" ] && record_state "$code"
 }
 
 if [ $# -eq 0 ]; then

@@ -459,13 +459,25 @@ TEST(ControlTest, ComboBoxShowsTheSelectedItem) {
   DestroyWindow(p);
 }
 
+// The edit that gets the focus this way has its whole text selected, the
+// first time and again when the focus comes back to the page.
 TEST(DialogTest, FocusGivenToAChildDialogGoesToItsFirstTabStop) {
   HWND owner = CreateWindowExA(0, RecordingClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0, 0);
   HWND page = CreateDialogParamA(0, MAKEINTRESOURCEA(IDD_CHILD), owner, ModelessProc, 0);
   ASSERT_TRUE(page != 0);
+  HWND edit = GetDlgItem(page, IDC_EDIT);
+  SetWindowTextA(edit, "C:\\Zorva");
   ShowWindow(page, SW_SHOW);
-  SetFocus(page);
-  EXPECT_EQ(GetDlgItem(page, IDC_EDIT), GetFocus());
+  for (int visit = 0; visit < 2; visit++) {
+    SendMessageA(edit, EM_SETSEL, 3, 3);
+    SetFocus(owner);
+    SetFocus(page);
+    EXPECT_EQ(edit, GetFocus()) << "visit " << visit;
+    DWORD start = 1, end = 0;
+    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(0u, start) << "visit " << visit;
+    EXPECT_EQ(8u, end) << "visit " << visit;
+  }
   DestroyWindow(owner);
 }
 

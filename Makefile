@@ -2,11 +2,12 @@
 #   make        build build/native and build/win32
 #   make test   install what is missing, build both, run every test of both
 #   make demo   the main job: build a Zorva setup and install it
+#   make demo-wine   the same with the win32 programs under Wine (build/demo-wine)
 JOBS ?= $(shell nproc)
 NATIVE := build/native
 WIN32 := build/win32
 
-.PHONY: all deps native win32 test test-native test-win32 demo clean
+.PHONY: all deps native win32 test test-native test-win32 demo demo-wine clean
 
 all: deps
 	@$(MAKE) --no-print-directory native win32
@@ -42,6 +43,9 @@ test: all
 
 demo: all
 	@scripts/demo
+
+demo-wine: all
+	@scripts/demo wine
 
 clean:
 	rm -rf build

@@ -26,6 +26,8 @@
 #                                   programs, one a line
 #   machine_lnk WINPATH             a shell link's fields, one name=value a line
 #   machine_windows_dir             the Windows directory
+#   machine_windows_name HOSTPATH   the name a program on the machine gives a
+#                                   host file
 #   machine_programs_dir            the user's Start-menu Programs folder
 #   machine_done                    after the last run
 
@@ -93,6 +95,9 @@ machine_reg_key() { "$machine_bin/kvwin" reg query "$1" >/dev/null 2>&1; }
 machine_lnk() { "$machine_bin/kvwin" lnk "$1"; }
 
 machine_windows_dir() { echo 'C:\WINDOWS'; }
+
+# A host path is a path from the root of the current drive, Z:.
+machine_windows_name() { echo "$1"; }
 
 machine_programs_dir() {
   machine_reg_value 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' Programs

@@ -46,10 +46,9 @@ machine_init() {
     fi
     export DISPLAY=:$(head -1 "$fd_file")
   fi
-  if [ ! -f "$machine_template/system.reg" ]; then
-    KV_WINEPREFIX=$machine_template "$machine_src/scripts/wine-run" --prepare || return 1
-    KV_WINEPREFIX=$machine_template "$machine_src/scripts/wine-run" --stop
-  fi
+  # Made once, and brought up to what wine-run makes of a prefix.
+  KV_WINEPREFIX=$machine_template "$machine_src/scripts/wine-run" --prepare || return 1
+  KV_WINEPREFIX=$machine_template "$machine_src/scripts/wine-run" --stop
   machine_fresh
 }
 
@@ -91,6 +90,8 @@ machine_kvpack() { "$machine_native/kvpack" "$@"; }
 
 # The Windows path of a host file: through drive Z:.
 machine_z() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
+
+machine_windows_name() { machine_z "$1"; }
 
 # A batch file argument in double quotes as a program's C runtime reads it
 # back: backslashes before a double quote doubled, the double quote escaped.
@@ -233,7 +234,7 @@ machine_reg_values() {
   k=$(machine_long_key "$1")
   [ -n "${M_REG[$k]:-}" ] || return 1
   for i in "${!M_REG[@]}"; do
-    [[ $i == "$k"$'\x01'* ]] && printf '%s\n' "${M_REG[$i]}"
+    if [[ $i == "$k"$'\x01'* ]]; then printf '%s\n' "${M_REG[$i]}"; fi
   done | LC_ALL=C sort
 }
 

@@ -1,7 +1,7 @@
 # Kelvane setup runtime: the two builds and their tests.
 #   make        build build/native and build/win32
 #   make test   install what is missing, build both, run every test of both
-#   make demo   the main job: build a Zorva setup and install it
+#   make demo   the main job: build a Zorva setup, install and uninstall it
 #   make demo-wine   the same with the win32 programs under Wine (build/demo-wine)
 JOBS ?= $(shell nproc)
 NATIVE := build/native

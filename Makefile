@@ -3,7 +3,8 @@
 #   make test   install what is missing, build everything, run every test:
 #               both builds, the sanitized build, and each fuzz target 20 s
 #   make fuzz   run each fuzz target FUZZ_SECONDS (default 60)
-#   make demo   the main job: build a Zorva setup and install it
+#   make demo   the main job: build a Zorva setup, install and uninstall it
+#   make demo-wine   the same with the win32 programs under Wine (build/demo-wine)
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 NATIVE := build/native
@@ -11,7 +12,7 @@ WIN32 := build/win32
 ASAN := build/asan
 FUZZ := build/fuzz
 
-.PHONY: all deps native win32 asan fuzz-build test test-native test-win32 test-asan fuzz demo clean
+.PHONY: all deps native win32 asan fuzz-build test test-native test-win32 test-asan fuzz demo demo-wine clean
 
 all: deps
 	@$(MAKE) --no-print-directory native win32
@@ -76,6 +77,9 @@ test: all
 
 demo: all
 	@scripts/demo
+
+demo-wine: all
+	@scripts/demo wine
 
 clean:
 	rm -rf build

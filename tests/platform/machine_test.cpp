@@ -635,14 +635,37 @@ TEST(ShellLinkTest, SavedLinkReadsBackWithAllFields)
     EXPECT_STREQ(text, "Read me");
     EXPECT_EQ(link->GetWorkingDirectory(text, sizeof text), S_OK);
     EXPECT_STREQ(text, "C:\\Program Files\\Zorva");
+    // A target given with a doubled backslash and dotted parts is kept in
+    // its plain form; the other fields stay as given.
+    EXPECT_EQ(link->SetPath("C:\\Program Files\\Zorva\\\\bin\\..\\.\\zorva.exe"), S_OK);
+    EXPECT_EQ(link->GetPath(text, sizeof text, 0, 0), S_OK);
+    EXPECT_STREQ(text, "C:\\Program Files\\Zorva\\zorva.exe");
+    EXPECT_EQ(link->SetWorkingDirectory("C:\\Program Files\\Zorva\\\\bin"), S_OK);
+    EXPECT_EQ(link->GetWorkingDirectory(text, sizeof text), S_OK);
+    EXPECT_STREQ(text, "C:\\Program Files\\Zorva\\\\bin");
     persist->Release();
     link->Release();
     CoUninitialize();
 
+    // Strings whose counts take in a terminating NUL, as other systems'
+    // shells write them: the strings end there.
+    std::string counted = bytes.substr(0, 76);
+    counted[20] = (char)0xA4; // name, arguments, Unicode
+    counted[21] = counted[22] = counted[23] = 0;
+    counted += std::string("\x06\0Z\0o\0r\0v\0a\0\0\0", 14);
+    counted += std::string("\x01\0\0\0", 4);
+    counted += std::string(4, '\0');
+    FILE* f = fopen("C:\\counted.lnk", "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(counted.data(), 1, counted.size(), f);
+    fclose(f);
+    ASSERT_EQ(Kvwin("lnk " + Quote("C:\\counted.lnk"), &out), 0);
+    EXPECT_EQ(out, "target=\narguments=\nworkdir=\ndescription=Zorva\nicon=\n");
+
     // Not a link, and a cut link.
     MakeFile("C:\\not a link.lnk", "plain text");
     EXPECT_EQ(Kvwin("lnk " + Quote("C:\\not a link.lnk"), &out), 1);
-    FILE* f = fopen("C:\\cut.lnk", "wb");
+    f = fopen("C:\\cut.lnk", "wb");
     ASSERT_NE(f, nullptr);
     fwrite(bytes.data(), 1, bytes.size() - 10, f);
     fclose(f);

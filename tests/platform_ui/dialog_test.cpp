@@ -314,6 +314,80 @@ TEST(ControlTest, CtlColorStaticReachesTheParentWithTheControlsDc) {
   DeleteObject(g_red);
 }
 
+// Pixels of the selection colour in the rows top to bottom of a window.
+int HighlightIn(HWND w, int top, int bottom) {
+  RECT r;
+  GetClientRect(w, &r);
+  HDC dc = GetDC(w);
+  int n = 0;
+  for (int y = top; y < bottom && y < r.bottom; y++)
+    for (int x = r.left; x < r.right; x++)
+      if (GetPixel(dc, x, y) == GetSysColor(COLOR_HIGHLIGHT)) n++;
+  ReleaseDC(w, dc);
+  return n;
+}
+
+// An edit with the focus shows its selection in the selection colours, a
+// multiline edit on the lines it covers; without the focus it shows none.
+TEST(ControlTest, EditShowsItsSelectionWhileItHasTheFocus) {
+  HWND p = Parent();
+  HWND single = Control(p, "EDIT", WS_BORDER | ES_AUTOHSCROLL, 16, "WWWW");
+  HWND multi = CreateWindowExA(0, "EDIT", "WWWW\r\nWWWW", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE,
+                               10, 40, 120, 60, p, reinterpret_cast<HMENU>(17), 0, 0);
+  Pump();
+  TEXTMETRICA tm;
+  HDC dc = GetDC(multi);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(multi, WM_GETFONT, 0, 0)));
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(multi, dc);
+  RECT r;
+  GetClientRect(single, &r);
+  // The lines' bands, clear of the margin above the first line.
+  int lineHeight = tm.tmHeight;
+
+  SetFocus(single);
+  SendMessageA(single, EM_SETSEL, 0, -1);
+  UpdateWindow(single);
+  EXPECT_GT(HighlightIn(single, 0, r.bottom), 40);
+  SendMessageA(single, EM_SETSEL, 2, 2);
+  UpdateWindow(single);
+  EXPECT_EQ(0, HighlightIn(single, 0, r.bottom));
+
+  SetFocus(multi);
+  SendMessageA(multi, EM_SETSEL, 6, 10);
+  UpdateWindow(multi);
+  EXPECT_EQ(0, HighlightIn(multi, 0, lineHeight));
+  EXPECT_GT(HighlightIn(multi, lineHeight + 4, 2 * lineHeight), 40);
+
+  SetFocus(single);
+  SendMessageA(single, EM_SETSEL, 0, -1);
+  UpdateWindow(multi);
+  UpdateWindow(single);
+  EXPECT_EQ(0, HighlightIn(multi, 0, 2 * lineHeight + 4));
+  EXPECT_GT(HighlightIn(single, 0, r.bottom), 40);
+  DestroyWindow(p);
+}
+
+#ifndef _WIN32  // the system's own pictures elsewhere
+// The warning icon stands on its base, point up: drawn in the bottom
+// corners of its square, not in the top ones.
+TEST(ControlTest, WarningIconIsATriangle) {
+  HWND p = Parent();
+  Pump();
+  HDC dc = GetDC(p);
+  DrawIcon(dc, 0, 0, LoadIconA(0, IDI_EXCLAMATION));
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  EXPECT_NE(face, GetPixel(dc, 2, 29));
+  EXPECT_NE(face, GetPixel(dc, 29, 29));
+  EXPECT_EQ(face, GetPixel(dc, 4, 4));
+  EXPECT_EQ(face, GetPixel(dc, 27, 4));
+  EXPECT_NE(face, GetPixel(dc, 16, 3));
+  ReleaseDC(p, dc);
+  DestroyWindow(p);
+}
+#endif
+
 TEST(ControlTest, OwnerDrawButtonAsksItsParentWithWmDrawItem) {
   HWND p = Parent();
   HWND b = Control(p, "BUTTON", BS_OWNERDRAW, 15);
@@ -513,13 +587,25 @@ TEST(ControlTest, ComboBoxShowsTheSelectedItem) {
   DestroyWindow(p);
 }
 
+// The edit that gets the focus this way has its whole text selected, the
+// first time and again when the focus comes back to the page.
 TEST(DialogTest, FocusGivenToAChildDialogGoesToItsFirstTabStop) {
   HWND owner = CreateWindowExA(0, RecordingClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0, 0);
   HWND page = CreateDialogParamA(0, MAKEINTRESOURCEA(IDD_CHILD), owner, ModelessProc, 0);
   ASSERT_TRUE(page != 0);
+  HWND edit = GetDlgItem(page, IDC_EDIT);
+  SetWindowTextA(edit, "C:\\Zorva");
   ShowWindow(page, SW_SHOW);
-  SetFocus(page);
-  EXPECT_EQ(GetDlgItem(page, IDC_EDIT), GetFocus());
+  for (int visit = 0; visit < 2; visit++) {
+    SendMessageA(edit, EM_SETSEL, 3, 3);
+    SetFocus(owner);
+    SetFocus(page);
+    EXPECT_EQ(edit, GetFocus()) << "visit " << visit;
+    DWORD start = 1, end = 0;
+    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(0u, start) << "visit " << visit;
+    EXPECT_EQ(8u, end) << "visit " << visit;
+  }
   DestroyWindow(owner);
 }
 

@@ -179,6 +179,7 @@ CArchive& operator>>(CArchive& ar, CStringArray& a)
     for (int i = 0; i < count; ++i) {
         if (!LoadString(ar, item))
             break;
+        VekMakeRoom(a);
         a.Add(item);
     }
     return ar;

@@ -44,6 +44,16 @@ private:
     CString* m_pData;
 };
 
+// Makes room for one more element of a list whose length comes from outside
+// data (a package, a log, an archive) by doubling its block: grown by the
+// step, a few slots at a time, a long list would be copied over and over,
+// in time growing with the square of its length.
+inline void VekMakeRoom(CStringArray& list)
+{
+    if (list.GetSize() >= list.GetCapacity())
+        list.SetSize(list.GetCapacity() * 2);
+}
+
 class CPtrArray : public CObject
 {
 public:

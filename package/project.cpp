@@ -24,8 +24,7 @@ static unsigned long ReadText(CPackageStream* s, char* buffer, int size, CString
 // a record of some ten thousand entries would take minutes to load.
 static void Append(CStringArray& list, char* text)
 {
-    if (list.GetSize() >= list.GetCapacity())
-        list.SetSize(list.GetCapacity() * 2);
+    VekMakeRoom(list);
     list.Add(text);
 }
 

@@ -40,10 +40,13 @@ void CInstallApp::Run()
     }
     ::MessageBoxA(0, text, "Kelvane", MB_ICONWARNING);
     if (progress) {
-        // The window goes before its object, so no message reaches an object
-        // that is gone.
-        if (progress->m_hWnd)
+        // Ending the dialog deletes the control wrappers it made for the
+        // progress lines. The window goes before its object, so no message
+        // reaches an object that is gone.
+        if (progress->m_hWnd) {
+            progress->EndDialog(1);
             progress->DestroyWindow();
+        }
         delete progress;
     }
 }

@@ -70,11 +70,8 @@ void CUninstallEngine::ReadLines()
     if (!file)
         return;
     char line[KV_UNDO_LINE];
-    // The list doubles its block when it is full: grown four slots at a
-    // time, a log of thousands of lines would be copied thousands of times.
     while (ReadPiece(file, line)) {
-        if (m_lineList.GetSize() >= m_lineList.GetCapacity())
-            m_lineList.SetSize(m_lineList.GetCapacity() * 2);
+        VekMakeRoom(m_lineList);
         m_lineList.Add(line);
     }
     fclose(file);

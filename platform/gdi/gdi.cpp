@@ -53,9 +53,14 @@ struct Dc {
   int savedCount;
 };
 
+/* The live objects and device contexts. What a program does not delete
+ * lives until the process ends, as on Windows: the table is never torn
+ * down, so its objects stay reachable to the end, and destructors of static
+ * objects that delete theirs late still find it. */
 std::set<void*>& Live() {
-  static std::set<void*> live;
-  return live;
+  alignas(std::set<void*>) static unsigned char storage[sizeof(std::set<void*>)];
+  static std::set<void*>* live = new (storage) std::set<void*>;
+  return *live;
 }
 
 GdiObject* AsObject(HGDIOBJ h) {
@@ -684,12 +689,15 @@ HBITMAP KvCreateBitmapFromDib(const unsigned char* dib, size_t size, const unsig
   if (size < 40) return 0;
   BITMAPINFOHEADER h;
   memcpy(&h, dib, sizeof(h));
-  if (h.biSize < 40 || h.biWidth <= 0 || h.biHeight == 0 || h.biCompression != BI_RGB) return 0;
+  // The sizes are checked before a negative (top-down) height is turned
+  // round: the most negative one has no positive counterpart.
+  if (h.biSize < 40 || h.biWidth <= 0 || h.biWidth > 16384 || h.biHeight == 0 || h.biHeight < -16384 ||
+      h.biHeight > 16384 || h.biCompression != BI_RGB)
+    return 0;
   int bpp = h.biBitCount;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
   int width = h.biWidth;
   int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  if (width > 16384 || height > 16384) return 0;
   size_t colours = h.biClrUsed ? h.biClrUsed : (bpp <= 8 ? (1u << bpp) : 0);
   size_t tableBytes = colours * 4;
   if (h.biSize + tableBytes > size) return 0;

@@ -15,7 +15,10 @@ namespace {
 /* Each face is taken from the first font file found: the Liberation fonts
  * first, whose letters are as wide as those of the Windows fonts they stand
  * for (Arial, Times New Roman, Courier New), so texts fill a dialog as they
- * do on Windows; DejaVu where they are missing. */
+ * do on Windows; DejaVu where they are missing. The dialogs' own font, MS
+ * Sans Serif (and Helv, its old name), comes from the copy of it that
+ * Debian's fonts-wine package carries, so that a dialog's texts wrap where
+ * they do on Windows. */
 struct FaceSlot {
   const char* files[2];
   FT_Face face;
@@ -24,6 +27,7 @@ struct FaceSlot {
 
 #define KV_LIBERATION "/usr/share/fonts/truetype/liberation2/"
 #define KV_DEJAVU "/usr/share/fonts/truetype/dejavu/"
+#define KV_WINE_FONTS "/usr/share/wine/fonts/"
 
 FaceSlot g_faces[] = {
   {{KV_LIBERATION "LiberationSans-Regular.ttf", KV_DEJAVU "DejaVuSans.ttf"}, 0, 0},
@@ -32,6 +36,8 @@ FaceSlot g_faces[] = {
   {{KV_LIBERATION "LiberationSerif-Bold.ttf", KV_DEJAVU "DejaVuSerif-Bold.ttf"}, 0, 0},
   {{KV_LIBERATION "LiberationMono-Regular.ttf", KV_DEJAVU "DejaVuSansMono.ttf"}, 0, 0},
   {{KV_LIBERATION "LiberationMono-Bold.ttf", KV_DEJAVU "DejaVuSansMono-Bold.ttf"}, 0, 0},
+  {{KV_WINE_FONTS "ms_sans_serif.ttf", KV_LIBERATION "LiberationSans-Regular.ttf"}, 0, 0},
+  {{KV_LIBERATION "LiberationSans-Bold.ttf", KV_DEJAVU "DejaVuSans-Bold.ttf"}, 0, 0},
 };
 
 FT_Library g_library;
@@ -79,7 +85,8 @@ int Contains(const char* face, const char* word) {
   return 0;
 }
 
-/* The family of a logical font: 0 sans, 1 serif, 2 mono. The last few
+/* The family of a logical font: 0 sans, 1 serif, 2 mono, 3 the dialogs'
+ * sans. The last few
  * answers are kept: every text drawn asks again. */
 int Family(const LOGFONTA* lf) {
   struct Known {
@@ -94,7 +101,9 @@ int Family(const LOGFONTA* lf) {
     if (known[i].pitch == lf->lfPitchAndFamily && strncmp(known[i].name, name, LF_FACESIZE) == 0)
       return known[i].family;
   int family = 0;
-  if (Contains(name, "Courier") || Contains(name, "Mono") || Contains(name, "Fixedsys") ||
+  if (Contains(name, "MS Sans Serif") || Contains(name, "Helv") || Contains(name, "MS Shell Dlg"))
+    family = 3;
+  else if (Contains(name, "Courier") || Contains(name, "Mono") || Contains(name, "Fixedsys") ||
       (lf->lfPitchAndFamily & 3) == FIXED_PITCH || (lf->lfPitchAndFamily & 0xF0) == FF_MODERN)
     family = 2;
   else if (Contains(name, "Times") || (Contains(name, "Serif") && !Contains(name, "Sans Serif")) ||
@@ -129,8 +138,25 @@ FT_Face Select(const LOGFONTA* lf, int* slotOut = 0, int* emOut = 0) {
   } else em = 12;
   if (em < 1) em = 1;
   if (em > 400) em = 400;
+  // A face made of bitmaps only has a few sizes, each a cell with room for
+  // accents above its characters (13 pixels for characters of 11); other
+  // sizes come from the scalable face of the same kind.
+  int strike = -1;
+  if (!FT_IS_SCALABLE(face)) {
+    int cell = (em * 13 + 5) / 11;
+    for (int i = 0; i < face->num_fixed_sizes && strike < 0; i++) {
+      int ppem = static_cast<int>((face->available_sizes[i].y_ppem + 32) >> 6);
+      if (ppem >= cell - 1 && ppem <= cell + 1) strike = i;
+    }
+    if (strike < 0) {
+      face = Open(slot = bold);
+      if (!face) face = Open(slot = 0);
+      if (!face) return 0;
+    }
+  }
   if (g_sizeOfFace[slot] != em) {
-    FT_Set_Pixel_Sizes(face, 0, em);
+    if (strike >= 0) FT_Select_Size(face, strike);
+    else FT_Set_Pixel_Sizes(face, 0, em);
     g_sizeOfFace[slot] = em;
   }
   if (slotOut) *slotOut = slot;

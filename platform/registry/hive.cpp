@@ -17,9 +17,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <new>
+#include <set>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,9 +129,21 @@ long Unescape(char* text, size_t length)
     return (long)out;
 }
 
+// A name as names compare: every letter folded.
+std::string Folded(const char* name)
+{
+    std::string folded(name);
+    for (size_t i = 0; i < folded.size(); i++)
+        folded[i] = (char)Fold((unsigned char)folded[i]);
+    return folded;
+}
+
 // Reads hive file text into an empty hive, cutting the lines up and
 // decoding them in place; data has room for a NUL after its size bytes.
-// 1, or 0 when the text is not a whole hive file.
+// 1, or 0 when the text is not a whole hive file. A key no registry call
+// could name (its path too long) or a name given twice is not ours. Names
+// seen are kept sorted, so that the time stays near linear in the size of
+// the text, whatever it holds.
 int Parse(char* data, size_t size, KvHive* hive)
 {
     data[size] = 0;
@@ -137,6 +151,8 @@ int Parse(char* data, size_t size, KvHive* hive)
     int sawHeader = 0;
     int sawFooter = 0;
     KvRegKey* key = 0;
+    std::set<std::string> keys;
+    std::set<std::string> values;  // of the current key
     while (line < data + size) {
         char* end = strchr(line, '\n');
         if (!end)
@@ -157,11 +173,13 @@ int Parse(char* data, size_t size, KvHive* hive)
             if (n < 2 || line[n - 1] != ']')
                 return 0;
             line[n - 1] = 0;
-            if (Unescape(line + 1, n - 2) < 0)
+            if (Unescape(line + 1, n - 2) < 0 || strlen(line + 1) >= KV_REG_PATH_MAX ||
+                !keys.insert(Folded(line + 1)).second)
                 return 0;
-            key = hive->Find(line + 1) >= 0 ? 0 : hive->Add(line + 1);
+            key = hive->Add(line + 1);
             if (!key)
                 return 0;
+            values.clear();
         } else if (line[0]) {
             char* equals = strchr(line, '=');
             char* colon = equals ? strchr(equals, ':') : 0;
@@ -173,9 +191,10 @@ int Parse(char* data, size_t size, KvHive* hive)
             char* stop = 0;
             unsigned long type = strtoul(equals + 1, &stop, 10);
             long dataLength = Unescape(colon + 1, strlen(colon + 1));
-            if (nameLength < 0 || dataLength < 0 || stop != colon || (long)strlen(line) != nameLength)
+            if (nameLength < 0 || dataLength < 0 || stop != colon || (long)strlen(line) != nameLength ||
+                !values.insert(Folded(line)).second)
                 return 0;
-            if (!key->Set(line, (DWORD)type, colon + 1, (DWORD)dataLength))
+            if (!key->Append(line, (DWORD)type, colon + 1, (DWORD)dataLength))
                 return 0;
         }
         line = end + 1;
@@ -237,37 +256,44 @@ int KvRegKey::Find(const char* name) const
 
 int KvRegKey::Set(const char* name, DWORD type, const void* data, DWORD size)
 {
+    int i = Find(name);
+    if (i < 0)
+        return Append(name, type, data, size);
     char* copy = CopyBytes(data, size);
     if (!copy)
         return 0;
-    int i = Find(name);
-    if (i >= 0) {
-        delete[] m_values[i].data;
-    } else {
-        if (m_count == m_capacity) {
-            int capacity = m_capacity ? m_capacity * 2 : 8;
-            KvRegValue* values = new (std::nothrow) KvRegValue[capacity];
-            if (!values) {
-                delete[] copy;
-                return 0;
-            }
-            for (int j = 0; j < m_count; j++)
-                values[j] = m_values[j];
-            delete[] m_values;
-            m_values = values;
-            m_capacity = capacity;
-        }
-        char* nameCopy = CopyBytes(name, strlen(name));
-        if (!nameCopy) {
-            delete[] copy;
-            return 0;
-        }
-        i = m_count++;
-        m_values[i].name = nameCopy;
-    }
+    delete[] m_values[i].data;
     m_values[i].type = type;
     m_values[i].data = copy;
     m_values[i].size = size;
+    return 1;
+}
+
+int KvRegKey::Append(const char* name, DWORD type, const void* data, DWORD size)
+{
+    if (m_count == m_capacity) {
+        int capacity = m_capacity ? m_capacity * 2 : 8;
+        KvRegValue* values = new (std::nothrow) KvRegValue[capacity];
+        if (!values)
+            return 0;
+        for (int j = 0; j < m_count; j++)
+            values[j] = m_values[j];
+        delete[] m_values;
+        m_values = values;
+        m_capacity = capacity;
+    }
+    char* copy = CopyBytes(data, size);
+    char* nameCopy = CopyBytes(name, strlen(name));
+    if (!copy || !nameCopy) {
+        delete[] copy;
+        delete[] nameCopy;
+        return 0;
+    }
+    KvRegValue& v = m_values[m_count++];
+    v.name = nameCopy;
+    v.type = type;
+    v.data = copy;
+    v.size = size;
     return 1;
 }
 

@@ -36,6 +36,9 @@ public:
     // Adds the value or replaces its type and data. 1, or 0 when out of
     // memory.
     int Set(const char* name, DWORD type, const void* data, DWORD size);
+    // Adds a value the key does not hold (the caller has checked). 1, or 0
+    // when out of memory.
+    int Append(const char* name, DWORD type, const void* data, DWORD size);
     void Remove(int i);
 
     char* m_path;

@@ -106,13 +106,21 @@ public:
         else
             m_at += n;
     }
+    // A string-data item. Some shells count a terminating NUL in: the
+    // string ends at the first NUL, as a program reading it sees it.
     void String(int unicode, char* out, size_t size)
     {
         unsigned n = U16();
         size_t used = 0;
+        int ended = 0;
         for (unsigned i = 0; i < n && m_ok; i++) {
-            int c = unicode ? KvWideToAnsi((WCHAR)U16()) : (Has(1) ? m_data[m_at++] : (m_ok = 0));
-            if (!c && unicode)
+            unsigned unit = unicode ? U16() : (Has(1) ? m_data[m_at++] : (m_ok = 0));
+            if (!unit)
+                ended = 1;
+            if (ended)
+                continue;
+            int c = unicode ? KvWideToAnsi((WCHAR)unit) : (int)unit;
+            if (!c)
                 c = '?';
             if (used + 1 < size)
                 out[used++] = (char)c;

@@ -185,6 +185,15 @@ public:
     {
         if (!file)
             return E_INVALIDARG;
+        // A full path is kept in its plain form, as the shell resolves it:
+        // doubled backslashes and "." or ".." parts are gone.
+        char full[MAX_PATH];
+        int letter = (file[0] >= 'A' && file[0] <= 'Z') || (file[0] >= 'a' && file[0] <= 'z');
+        if (letter && file[1] == ':' && (file[2] == '\\' || file[2] == '/')) {
+            DWORD n = GetFullPathNameA(file, sizeof full, full, 0);
+            if (n > 0 && n < sizeof full)
+                file = full;
+        }
         HRESULT result = Set(m_link.target, file);
         // The header records what the target is, when it exists.
         m_link.attributes = 0;

@@ -394,7 +394,8 @@ LRESULT WINAPI DefDlgProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(w->dlgFont);
     case WM_SETFOCUS: {
       // A dialog passes the focus on: to the control that had it last, or
-      // to its first tab stop.
+      // to its first tab stop. An edit control that takes it this way has
+      // its whole text selected, as when the dialog starts.
       KvWindow* saved = KvWin(w->focusSaved);
       HWND target = 0;
       if (saved && w->focusSaved != hwnd && IsChild(hwnd, w->focusSaved) && KvReallyVisible(saved) &&
@@ -405,7 +406,11 @@ LRESULT WINAPI DefDlgProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         TabItems(w, &tabs);
         if (!tabs.empty()) target = tabs[0]->handle;
       }
-      if (target) SetFocus(target);
+      if (target) {
+        SetFocus(target);
+        if (KvWin(target) && (SendMessageA(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+          SendMessageA(target, EM_SETSEL, 0, -1);
+      }
       return 0;
     }
     default:

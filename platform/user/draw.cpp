@@ -214,16 +214,32 @@ BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon) {
   const char* glyph = "i";
   if (kind == 32513) { colour = RGB(192, 0, 0); glyph = "X"; }
   else if (kind == 32514) { colour = RGB(0, 0, 192); glyph = "?"; }
-  else if (kind == 32515) { colour = RGB(200, 160, 0); glyph = "!"; }
-  HBRUSH b = CreateSolidBrush(colour);
-  HPEN p = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
-  HGDIOBJ ob = SelectObject(dc, b);
-  HGDIOBJ op = SelectObject(dc, p);
-  Ellipse(dc, x, y, x + 32, y + 32);
-  SelectObject(dc, ob);
-  SelectObject(dc, op);
-  DeleteObject(b);
-  DeleteObject(p);
+  else if (kind == 32515) { colour = RGB(255, 220, 0); glyph = "!"; }
+  COLORREF glyphColour = RGB(255, 255, 255);
+  if (kind == 32515) {
+    // A warning is a yellow triangle with a black outline and mark, point
+    // up, as Windows draws it; the others are discs.
+    glyphColour = RGB(0, 0, 0);
+    for (int row = 0; row < 29; row++) {
+      int half = row / 2 + 1;
+      RECT outline = {x + 16 - half - 1, y + 2 + row, x + 16 + half + 1, y + 3 + row};
+      KvFillColour(dc, &outline, RGB(0, 0, 0));
+      if (row > 1 && row < 28) {
+        RECT inside = {x + 16 - half + 1, y + 2 + row, x + 16 + half - 1, y + 3 + row};
+        KvFillColour(dc, &inside, colour);
+      }
+    }
+  } else {
+    HBRUSH b = CreateSolidBrush(colour);
+    HPEN p = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    HGDIOBJ ob = SelectObject(dc, b);
+    HGDIOBJ op = SelectObject(dc, p);
+    Ellipse(dc, x, y, x + 32, y + 32);
+    SelectObject(dc, ob);
+    SelectObject(dc, op);
+    DeleteObject(b);
+    DeleteObject(p);
+  }
   LOGFONTA lf;
   memset(&lf, 0, sizeof(lf));
   lf.lfHeight = -20;
@@ -232,8 +248,8 @@ BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon) {
   HFONT f = CreateFontIndirectA(&lf);
   HGDIOBJ of = SelectObject(dc, f);
   int mode = SetBkMode(dc, TRANSPARENT);
-  COLORREF tc = SetTextColor(dc, RGB(255, 255, 255));
-  RECT r = {x, y, x + 32, y + 32};
+  COLORREF tc = SetTextColor(dc, glyphColour);
+  RECT r = {x, y + (kind == 32515 ? 4 : 0), x + 32, y + 32};
   DrawTextA(dc, glyph, 1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
   SetTextColor(dc, tc);
   SetBkMode(dc, mode);

@@ -108,6 +108,27 @@ void EditReplace(KvWindow* w, const std::string& insert, int byUser) {
   EditChanged(w);
 }
 
+/* Draws count characters of text at x, y; those that stand at offsets
+ * [selA, selB) of the whole text (the line begins at offset start) go in the
+ * selection colours. */
+void DrawEditLine(HDC dc, int x, int y, int height, const char* text, size_t count, size_t start,
+                  size_t selA, size_t selB) {
+  TextOutA(dc, x, y, text, static_cast<int>(count));
+  size_t from = selA > start ? selA - start : 0;
+  size_t to = selB > start ? selB - start : 0;
+  if (from > count) from = count;
+  if (to > count) to = count;
+  if (from >= to) return;
+  SIZE before, through;
+  GetTextExtentPoint32A(dc, text, static_cast<int>(from), &before);
+  GetTextExtentPoint32A(dc, text, static_cast<int>(to), &through);
+  RECT band = {x + before.cx, y, x + through.cx, y + height};
+  KvFillColour(dc, &band, GetSysColor(COLOR_HIGHLIGHT));
+  COLORREF old = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  TextOutA(dc, x + before.cx, y, text + from, static_cast<int>(to - from));
+  SetTextColor(dc, old);
+}
+
 void PaintEdit(KvWindow* w, HDC dc) {
   EditState* s = EditOf(w);
   RECT r;
@@ -129,6 +150,12 @@ void PaintEdit(KvWindow* w, HDC dc) {
   if (visible < 1) visible = 1;
   int first = s ? s->firstLine : 0;
   int focused = GetFocus() == w->handle;
+  // The selection shows while the control has the focus.
+  size_t selA = 0, selB = 0;
+  if (s && (focused || (w->style & ES_NOHIDESEL))) {
+    selA = s->selStart < s->selEnd ? s->selStart : s->selEnd;
+    selB = s->selStart < s->selEnd ? s->selEnd : s->selStart;
+  }
   SaveDC(dc);
   IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
   if (!Multi(w)) {
@@ -141,25 +168,35 @@ void PaintEdit(KvWindow* w, HDC dc) {
     GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(caret), &before);
     int width = area.right - area.left - 1;
     int sx = s ? s->scrollX : 0;
-    if ((w->style & ES_AUTOHSCROLL) || 1) {
-      if (before.cx - sx > width) sx = before.cx - width;
-      if (before.cx < sx) sx = before.cx;
-      if (s) s->scrollX = sx;
-    }
+    // The caret stays in view, with or without ES_AUTOHSCROLL.
+    if (before.cx - sx > width) sx = before.cx - width;
+    if (before.cx < sx) sx = before.cx;
+    if (s) s->scrollX = sx;
     int x = area.left - sx;
     if (w->style & ES_CENTER) {
       SIZE all;
       GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &all);
       x = area.left + (area.right - area.left - all.cx) / 2;
     }
-    TextOutA(dc, x, area.top, shown.c_str(), static_cast<int>(shown.size()));
+    DrawEditLine(dc, x, area.top, lineHeight, shown.c_str(), shown.size(), 0, selA, selB);
     if (focused && !readOnly) {
       RECT c = {x + before.cx, area.top, x + before.cx + 1, area.top + lineHeight};
       KvFillColour(dc, &c, 0);
     }
   } else {
-    for (int i = first, y = area.top; i < static_cast<int>(lines.size()) && y < r.bottom; i++, y += lineHeight)
-      TextOutA(dc, area.left, y, lines[i].c_str(), static_cast<int>(lines[i].size()));
+    // Where each line begins in the text: after the line before it, and
+    // after the line break that ended it, if any (a wrapped line has none).
+    const std::string& t = w->text;
+    size_t start = 0;
+    for (int i = 0, y = area.top; i < static_cast<int>(lines.size()) && y < r.bottom; i++) {
+      if (i >= first) {
+        DrawEditLine(dc, area.left, y, lineHeight, lines[i].c_str(), lines[i].size(), start, selA, selB);
+        y += lineHeight;
+      }
+      start += lines[i].size();
+      if (start + 1 < t.size() && t[start] == '\r' && t[start + 1] == '\n') start += 2;
+      else if (start < t.size() && t[start] == '\n') start += 1;
+    }
   }
   RestoreDC(dc, -1);
   SelectObject(dc, oldFont);

@@ -81,8 +81,13 @@ Menu* AsMenu(HMENU h) {
   return 0;
 }
 
+/* Popups nest at most this deep; a deeper template is read no further, so
+ * that no template can exhaust the stack. */
+const int kMenuDepth = 16;
+
 /* Reads the items of a menu template (MENUITEMTEMPLATE), popups included. */
-const unsigned char* ReadMenuItems(const unsigned char* p, const unsigned char* end, Menu* m) {
+const unsigned char* ReadMenuItems(const unsigned char* p, const unsigned char* end, Menu* m, int depth) {
+  if (depth > kMenuDepth) return end;
   while (p + 2 <= end) {
     WORD flags = Word(p);
     p += 2;
@@ -93,8 +98,9 @@ const unsigned char* ReadMenuItems(const unsigned char* p, const unsigned char* 
       p += 2;
     }
     while (p + 2 <= end && Word(p)) p += 2;
+    if (p + 2 > end) return end;  // the text runs to the end
     p += 2;
-    if (flags & MF_POPUP) p = ReadMenuItems(p, end, m);
+    if (flags & MF_POPUP) p = ReadMenuItems(p, end, m, depth + 1);
     else {
       m->ids.push_back(id);
       m->flags.push_back(flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED));
@@ -130,6 +136,12 @@ extern "C" void KvRegisterResources(const unsigned char* data, size_t size) {
   }
 }
 
+extern "C" void KvUnregisterResources(const unsigned char* data, size_t size) {
+  std::vector<Resource>& r = Resources();
+  for (size_t i = r.size(); i-- > 0;)
+    if (r[i].data >= data && r[i].data <= data + size) r.erase(r.begin() + i);
+}
+
 const unsigned char* KvFindResource(LPCSTR type, LPCSTR name, size_t* size) {
   if (!name) return 0;
   std::vector<Resource>& r = Resources();
@@ -142,6 +154,23 @@ const unsigned char* KvFindResource(LPCSTR type, LPCSTR name, size_t* size) {
 }
 
 extern "C" {
+
+/* The resources were registered from the program's own file: the module
+ * handle names no other. */
+BOOL WINAPI EnumResourceNamesA(HMODULE, LPCSTR type, ENUMRESNAMEPROCA proc, LONG_PTR param) {
+  // A copy: the procedure may load resources, which does not change the
+  // table, or register more, which would.
+  std::vector<Resource> r = Resources();
+  int found = 0;
+  for (size_t i = 0; i < r.size(); i++) {
+    if (!Matches(r[i].typeOrdinal, r[i].typeName, type)) continue;
+    found = 1;
+    LPSTR name = r[i].nameOrdinal >= 0 ? MAKEINTRESOURCEA(r[i].nameOrdinal) : const_cast<LPSTR>(r[i].name.c_str());
+    if (!proc(GetModuleHandleA(0), type, name, param)) return TRUE;
+  }
+  if (!found) SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+  return found;
+}
 
 HBITMAP WINAPI LoadBitmapA(HINSTANCE, LPCSTR name) {
   size_t size;
@@ -238,7 +267,7 @@ HMENU WINAPI LoadMenuA(HINSTANCE, LPCSTR name) {
   if (!m) return 0;
   WORD version = Word(p);
   WORD offset = Word(p + 2);
-  if (version == 0) ReadMenuItems(p + 4 + offset, p + size, m);
+  if (version == 0 && 4 + static_cast<size_t>(offset) <= size) ReadMenuItems(p + 4 + offset, p + size, m, 0);
   Menus().push_back(m);
   return reinterpret_cast<HMENU>(m);
 }

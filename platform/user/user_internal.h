@@ -97,6 +97,10 @@ void KvFillColour(HDC dc, const RECT* r, COLORREF c);
 
 /* Resources: the program's compiled resources. */
 const unsigned char* KvFindResource(LPCSTR type, LPCSTR name, size_t* size);
+/* Registers the resources of a compiled .res block (the program's own, at
+ * start-up), and takes back those registered from a block. */
+extern "C" void KvRegisterResources(const unsigned char* data, size_t size);
+extern "C" void KvUnregisterResources(const unsigned char* data, size_t size);
 HBITMAP KvCreateBitmapFromDib(const unsigned char* dib, size_t size, const unsigned char* bits, size_t bitsSize);
 
 /* The scripted user. */

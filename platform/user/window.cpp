@@ -18,9 +18,13 @@ std::map<HWND, KvWindow*>& Windows() {
   return windows;
 }
 
+/* A class stays registered until the process ends, as on Windows. The
+ * table is never torn down: the classes in it stay reachable to the end, and
+ * windows destroyed by destructors of static objects still find theirs. */
 std::vector<KvClass*>& Classes() {
-  static std::vector<KvClass*> classes;
-  return classes;
+  alignas(std::vector<KvClass*>) static unsigned char storage[sizeof(std::vector<KvClass*>)];
+  static std::vector<KvClass*>* classes = new (storage) std::vector<KvClass*>;
+  return *classes;
 }
 
 uintptr_t g_nextHandle = 0x10010;
@@ -124,14 +128,21 @@ void SendNcDestroy(KvWindow* w) {
   Unlink(w);
   Windows().erase(h);
   if (w->freeControl) w->freeControl(w);
+  // A window's menu goes with it; only a child's "menu" is its identifier.
+  if (!(w->style & WS_CHILD) && w->menu) DestroyMenu(w->menu);
   if (w->ownsFont && w->dlgFont) DeleteObject(w->dlgFont);
   if (w->surface) KvSurfaceFree(w->surface);
   delete w;
 }
 
+/* A top-level window's framebuffer holds at most a screen's width and
+ * height of it: more can never be seen at once, and a window as large as
+ * its coordinates allow would need gigabytes. Drawing beyond is clipped. */
 void ResizeSurface(KvWindow* w) {
   if (w->parent) return;
   int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+  if (width > GetSystemMetrics(SM_CXSCREEN)) width = GetSystemMetrics(SM_CXSCREEN);
+  if (height > GetSystemMetrics(SM_CYSCREEN)) height = GetSystemMetrics(SM_CYSCREEN);
   if (!w->surface) w->surface = KvSurfaceCreate(width, height);
   else KvSurfaceResize(w->surface, width, height);
 }

@@ -61,6 +61,23 @@ TEST(Arrays, GrowthSteps)
     EXPECT_GE(z.GetCapacity(), 2);
 }
 
+TEST(Arrays, MakeRoomDoublesOnlyAFullBlock)
+{
+    CStringArray s;
+    struct Case { int adds; int capacity; } cases[] = {{8, 8}, {9, 16}, {16, 16}, {17, 32}, {33, 64}};
+    int done = 0;
+    for (const Case& c : cases) {
+        for (; done < c.adds; ++done) {
+            VekMakeRoom(s);
+            s.Add(T(std::to_string(done).c_str()));
+        }
+        EXPECT_EQ(s.GetCapacity(), c.capacity) << c.adds;
+        EXPECT_EQ(s.GetSize(), c.adds);
+    }
+    EXPECT_STREQ((char*)s[32], "32");
+    EXPECT_STREQ((char*)s[0], "0");
+}
+
 TEST(Arrays, SetSizeTruncatesOnly)
 {
     CStringArray s;

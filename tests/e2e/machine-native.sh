@@ -4,8 +4,11 @@
 #   machine_init BIN_DIR WORK       before anything else; starts a new machine
 #   machine_fresh                   a new, empty machine for the next runs
 #   machine_setup_program           the setup program that packages are appended to
+#   machine_uninstaller_program     the uninstaller beside it, which packages carry
 #   machine_kvpack ARGS...          the package builder
 #   machine_run_setup SETUP SCRIPT  runs a setup with a scripted user; its exit code
+#   machine_run_command LINE SCRIPT starts a Windows command line as Windows
+#                                   does, with a scripted user; its exit code
 #   machine_start_setup SETUP SCRIPT  starts a setup with a scripted user and
 #                                   its real pauses, in the background:
 #                                   machine_setup_pid is its process
@@ -16,13 +19,20 @@
 #   machine_pause_total             milliseconds the last run paused (Sleep)
 #   machine_host_path WINPATH       the host file a Windows path stands for
 #   machine_reg_value KEY VALUE     a registry value's data; fails when missing
+#   machine_reg_values KEY          all values of a key, name=data a line, sorted;
+#                                   fails when the key is missing
 #   machine_reg_key KEY             succeeds when the registry key exists
+#   machine_listed_programs         the names the system lists as installed
+#                                   programs, one a line
 #   machine_lnk WINPATH             a shell link's fields, one name=value a line
 #   machine_windows_dir             the Windows directory
+#   machine_windows_name HOSTPATH   the name a program on the machine gives a
+#                                   host file
 #   machine_programs_dir            the user's Start-menu Programs folder
+#   machine_done                    after the last run
 
 machine_init() {
-  machine_bin=$1
+  machine_bin=$(cd "$1" && pwd)
   machine_work=$2
   machine_count=0
   # The setup looks for install.1 in its current folder first: it runs in
@@ -38,10 +48,16 @@ machine_fresh() {
 
 machine_setup_program() { echo "$machine_bin/stub"; }
 
+machine_uninstaller_program() { echo "$machine_bin/unkv2"; }
+
 machine_kvpack() { "$machine_bin/kvpack" "$@"; }
 
 machine_run_setup() {
   (cd "$machine_work/cwd" && KV_SCRIPT=$2 KV_FAST_SLEEP=1 "$1" 2>"$machine_work/run.err" </dev/null)
+}
+
+machine_run_command() {
+  (cd "$machine_work/cwd" && KV_SCRIPT=$2 KV_FAST_SLEEP=1 "$machine_bin/kvwin" run "$1" 2>"$machine_work/run.err" </dev/null)
 }
 
 machine_start_setup() {
@@ -68,12 +84,25 @@ machine_host_path() { "$machine_bin/kvwin" path "$1"; }
 
 machine_reg_value() { "$machine_bin/kvwin" reg query "$1" "$2" 2>/dev/null; }
 
+machine_reg_values() {
+  local values
+  values=$("$machine_bin/kvwin" reg query "$1" 2>/dev/null) || return 1
+  LC_ALL=C sort <<<"$values" | sed '/^$/d'
+}
+
 machine_reg_key() { "$machine_bin/kvwin" reg query "$1" >/dev/null 2>&1; }
 
 machine_lnk() { "$machine_bin/kvwin" lnk "$1"; }
 
 machine_windows_dir() { echo 'C:\WINDOWS'; }
 
+# A host path is a path from the root of the current drive, Z:.
+machine_windows_name() { echo "$1"; }
+
 machine_programs_dir() {
   machine_reg_value 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' Programs
 }
+
+machine_listed_programs() { "$machine_bin/kvwin" uninstallers | cut -d'|' -f2; }
+
+machine_done() { :; }

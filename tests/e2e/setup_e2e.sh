@@ -7,28 +7,40 @@
 #   setup_e2e.sh MACHINE_FILE BIN_DIR SOURCE_DIR [RUN_FILE...]
 #
 # A run file holds one line per item, VERB then fields separated by "|":
-#   project FILE.toml            the project of product/ to install
+#   project FILE.toml            the project of product/ to install, or:
+#   uninstall NAME               start the command line registered as the
+#                                UninstallString of the product NAME, or:
+#   command LINE                 start a Windows command line
 #   machine same                 the machine of the run before (else a new one)
-#   destination WINPATH          what the user types as the destination: {MAIN}
+#   destination WINPATH          what the user types as the destination: {MAIN};
+#                                {MAINPATH} is it without a trailing backslash
 #   let NAME | VALUE             another placeholder, {NAME}
 #   include FILE                 the lines of another file (beside this one)
 #   prepare WINPATH | TEXT | LOCALTIME   a file put in place before the run
 #   user SCRIPTLINE              a line of the scripted user (placeholders in
 #                                it are written with C escapes)
-#   exit CODE                    the setup's exit code
-#   pause MS                     the milliseconds the setup paused
-#   file WINPATH | CONTENT | LOCALTIME   a file: CONTENT a product file or
-#                                =TEXT; LOCALTIME its modification time
-#                                to the second, or -
+#   exit CODE                    the program's exit code
+#   pause MS                     the milliseconds the program paused
+#   file WINPATH | CONTENT | LOCALTIME   a file: CONTENT a product file, a
+#                                host file (/...) or =TEXT; LOCALTIME its
+#                                modification time to the second, or -
 #   folder WINPATH / absent WINPATH      a folder that exists / nothing there
-#   reg KEY | VALUE | DATA       a registry value; nokey KEY: no such key
+#   reg KEY | VALUE | DATA       a registry value
+#   key KEY / nokey KEY          a registry key that exists / no such key
+#   listed NAME                  the system lists NAME as an installed program
 #   lnk WINPATH | NAME=VALUE...  a shell link: all its fields, in order
 #   ini WINPATH | CHOICE=VALUE... a settings file as zorva_ini.py builds it
 #   log LINE                     the next line of {MAIN}\install.log (CR LF)
 #   only WINPATH                 nothing in the folder but what the file,
 #                                folder, ini and log lines of the run name
 # {WINDIR} and {PROGRAMS} stand for the machine's Windows directory and
-# Start-menu Programs folder. Checks run in order; log and only last.
+# Start-menu Programs folder, {UNINSTALLER} for the host file of the
+# uninstaller that the setups carry. Checks run in order; log and only last.
+#
+# With KV_E2E_RECORD=DIR set, what each run left behind is also written to
+# DIR/RUN.state in words that do not depend on the machine (its Windows
+# and Programs folders stand as {WINDIR} and {PROGRAMS}), for comparing the
+# same runs on two machines.
 set -u
 machine_file=$1
 bin=$2
@@ -40,14 +52,20 @@ here=$src/tests/e2e
 export TZ=KVT-5:30
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # shellcheck source=tests/e2e/machine-native.sh
 source "$machine_file"
-machine_init "$bin" "$work"
+trap 'machine_done; rm -rf "$work"' EXIT
+if ! machine_init "$bin" "$work"; then
+  echo "FAILED: the machine cannot be set up"
+  exit 1
+fi
 
 # The oracle's interpreter itself: a version manager's wrapper costs more
 # than the script.
 python=$(python3 -c 'import sys; print(sys.executable)')
+
+# Where products register their uninstallers.
+UNINSTALL_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
 
 failures=0
 run=""
@@ -81,6 +99,7 @@ while IFS= read -r line; do
   touch -d "${F[1]}" "$work/product/${F[0]}"
 done <"$here/product/file-times"
 
+# The setups carry the uninstaller that kvpack finds beside the setup program.
 declare -A setups
 setup_for() {  # the self-extracting setup of a project, built once
   local project=$1
@@ -88,7 +107,7 @@ setup_for() {  # the self-extracting setup of a project, built once
     local out=$work/setups/${project%.toml}/setup.exe
     mkdir -p "$(dirname "$out")"
     machine_kvpack build "$work/product/$project" --setup "$(machine_setup_program)" -o "$out" \
-      --uninstaller "$work/product/uninstaller.img" >/dev/null || return 1
+      >/dev/null || return 1
     setups[$project]=$out
   fi
   echo "${setups[$project]}"
@@ -141,7 +160,11 @@ check_file() {  # WINPATH CONTENT LOCALTIME
     return
   fi
   local expected=$work/expected
-  if [ "${2:0:1}" = "=" ]; then printf '%s' "${2:1}" >"$expected"; else cp "$work/product/$2" "$expected"; fi
+  case $2 in
+    =*) printf '%s' "${2:1}" >"$expected" ;;
+    /*) cp "$2" "$expected" ;;
+    *) cp "$work/product/$2" "$expected" ;;
+  esac
   if cmp -s "$host" "$expected"; then pass "file $what: content"; else fail "file $what: content differs from $2"; fi
   if [ "$3" != "-" ]; then
     local seen
@@ -203,13 +226,78 @@ check_only() {  # WINPATH: nothing there that no check named
   if [ -z "$stray" ]; then pass "only the named items in $what"; else fail "more in $what:$stray"; fi
 }
 
+# A text with the machine's own folders put back as placeholders.
+machine_free() {
+  local line
+  while IFS= read -r line; do
+    line=${line//"${V[WINDIR]}"/"{WINDIR}"}
+    printf '%s\n' "${line//"${V[PROGRAMS]}"/"{PROGRAMS}"}"
+  done
+}
+
+record_tree() {  # WINPATH: every folder and file below it
+  local root=$1 host p file time
+  host=$(machine_host_path "$root")
+  echo "== $root" | machine_free
+  if [ ! -d "$host" ]; then
+    echo "no folder"
+    return
+  fi
+  while IFS= read -r p; do
+    file=$host/$p
+    if [ -d "$file" ]; then
+      echo "folder $p"
+    elif [[ ${p,,} == *.lnk ]]; then
+      # Each system writes its own link files: their fields are compared.
+      echo "link $p"
+      machine_lnk "$root\\${p//\//\\}" | machine_free | sed 's/^/  /'
+    else
+      # A file written with the time of writing: written on this machine.
+      time=$(local_time "$file")
+      [ "$(stat -c %Y "$file")" -ge "$machine_since" ] && time="written on this machine"
+      echo "file $p $(stat -c %s "$file") bytes, $time, md5 $(md5sum <"$file" | cut -c1-32)"
+      case ${p,,} in
+        install.log) sed 's/\r$/\\r/; s/^/  /' "$file" ;;
+        *.ini | *.bak) od -Ad -tx1 "$file" | sed 's/^/  /' ;;
+      esac
+    fi
+  done < <(cd "$host" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)
+}
+
+# The exit code; the main folder; the Start-menu folders the checks name
+# (the machine's own Start menu differs); the uninstaller file; the
+# registry keys the checks name.
+record_state() {  # CODE
+  local code=$1 key values folder
+  {
+    echo "exit code $code"
+    record_tree "${V[MAIN]}"
+    while IFS= read -r folder; do
+      [ -n "$folder" ] && record_tree "$folder"
+    done < <(printf '%s\n' "${!start_menu[@]}" | LC_ALL=C sort)
+    # The uninstaller's file is the machine's own program: its presence.
+    echo "== {WINDIR}\\UNKV2.EXE: $([ -f "$(machine_host_path "${V[WINDIR]}\\UNKV2.EXE")" ] && echo present || echo absent)"
+    while IFS= read -r key; do
+      [ -n "$key" ] || continue
+      echo "== $key"
+      if values=$(machine_reg_values "$key"); then
+        [ -n "$values" ] && machine_free <<<"$values" | sed 's/^/  /'
+      else
+        echo "  (no key)"
+      fi
+    done < <(printf '%s\n' "${!keys[@]}" | LC_ALL=C sort)
+  } >"$KV_E2E_RECORD/$run.state"
+}
+
 do_run() {  # RUN_FILE
   run=$(basename "$1" .run)
   LINES=()
   load "$1"
   named=()
   V=()
-  local line verb rest project="" fresh=1 log=() only=() prepares=() checks=() script=$work/$run.script
+  local line verb rest project="" product="" command="" fresh=1
+  local log=() only=() prepares=() checks=() script=$work/$run.script
+  declare -A keys=() start_menu=()
   : >"$script"
   for line in "${LINES[@]}"; do
     verb=${line%% *}
@@ -217,8 +305,10 @@ do_run() {  # RUN_FILE
     rest=$REPLY
     case $verb in
       project) project=$rest ;;
+      uninstall) product=$rest ;;
+      command) command=$rest ;;
       machine) [ "$rest" = same ] && fresh=0 ;;
-      destination) V[MAIN]=$rest ;;
+      destination) V[MAIN]=$rest V[MAINPATH]=${rest%\\} ;;
       let) split_fields "$rest"; V[${F[0]}]=${F[1]} ;;
       prepare) prepares+=("$rest") ;;
       user) ;;
@@ -227,16 +317,34 @@ do_run() {  # RUN_FILE
       *) checks+=("$line") ;;
     esac
   done
-  [ $fresh = 1 ] && machine_fresh
+  if [ $fresh = 1 ]; then
+    machine_fresh
+    machine_since=$(date +%s)
+  fi
   V[WINDIR]=$(machine_windows_dir)
   V[PROGRAMS]=$(machine_programs_dir)
+  V[UNINSTALLER]=$(machine_uninstaller_program)
   for line in "${LINES[@]}"; do
     [ "${line%% *}" = user ] && printf '%s\n' "$(expand_quoted "${line#user }")" >>"$script"
   done
 
-  local setup
-  if ! setup=$(setup_for "$project"); then
-    fail "packing $project"
+  # The program of the run: a setup, or a command line as Windows starts it.
+  local setup=""
+  if [ -n "$project" ]; then
+    if ! setup=$(setup_for "$project"); then
+      fail "packing $project"
+      return
+    fi
+  elif [ -n "$product" ]; then
+    product=$(expand "$product")
+    if ! command=$(machine_reg_value "$UNINSTALL_KEY\\$product" UninstallString); then
+      fail "no UninstallString registered for $product"
+      return
+    fi
+  elif [ -n "$command" ]; then
+    command=$(expand "$command")
+  else
+    fail "no project, uninstall or command line"
     return
   fi
   local host
@@ -248,12 +356,20 @@ do_run() {  # RUN_FILE
     touch -d "${F[2]}" "$host"
   done
 
-  machine_run_setup "$setup" "$script"
+  if [ -n "$setup" ]; then
+    machine_run_setup "$setup" "$script"
+  else
+    machine_run_command "$command" "$script"
+  fi
   local code=$?
 
   for line in "${checks[@]}"; do
     verb=${line%% *}
     split_fields "$(expand "${line#"$verb" }")"
+    case $verb in
+      reg | key | nokey) keys[${F[0]}]=1 ;;
+      folder | absent) [[ ${F[0]} == "${V[PROGRAMS]}\\"* ]] && start_menu[${F[0]}]=1 ;;
+    esac
     case $verb in
       exit)
         if [ "$code" = "${F[0]}" ]; then
@@ -264,7 +380,13 @@ do_run() {  # RUN_FILE
       pause)
         local total
         total=$(machine_pause_total)
-        if [ "$total" = "${F[0]}" ]; then pass "paused $total ms"; else fail "paused $total ms, not ${F[0]}"; fi ;;
+        if [ -z "$total" ]; then
+          echo "note: $run: pauses are not measured on this machine"
+        elif [ "$total" = "${F[0]}" ]; then
+          pass "paused $total ms"
+        else
+          fail "paused $total ms, not ${F[0]}"
+        fi ;;
       file) check_file "${F[0]}" "${F[1]}" "${F[2]}" ;;
       folder)
         host=$(machine_host_path "${F[0]}")
@@ -282,6 +404,14 @@ do_run() {  # RUN_FILE
         else
           fail "registry ${F[1]} = $data, not ${F[2]}"
         fi ;;
+      listed)
+        if machine_listed_programs | grep -qxF "${F[0]}"; then
+          pass "listed as installed: ${F[0]}"
+        else
+          fail "not listed as installed: ${F[0]} (listed: $(machine_listed_programs | tr '\n' ';'))"
+        fi ;;
+      key)
+        if machine_reg_key "${F[0]}"; then pass "registry key ${F[0]}"; else fail "no registry key ${F[0]}"; fi ;;
       nokey)
         if machine_reg_key "${F[0]}"; then fail "registry key ${F[0]} exists"; else pass "no registry key ${F[0]}"; fi ;;
       lnk) check_lnk "${F[@]}" ;;
@@ -307,6 +437,7 @@ do_run() {  # RUN_FILE
     fi
   fi
   for line in "${only[@]}"; do check_only "$(expand "$line")"; done
+  [ -n "${KV_E2E_RECORD:-}" ] && record_state "$code"
 }
 
 if [ $# -eq 0 ]; then

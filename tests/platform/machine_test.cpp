@@ -23,6 +23,7 @@
 #include <string>
 
 #include "kernel/machine.h"
+#include "registry/hive.h"
 
 namespace {
 
@@ -547,6 +548,33 @@ TEST(RegistryTest, DamagedFileIsReportedNotReplaced)
     fclose(f);
 }
 
+TEST(RegistryTest, HiveTextIsReadWholeOrNotAtAll)
+{
+    std::string longest(KV_REG_PATH_MAX - 1, 'k');
+    struct {
+        std::string body;  // between the first line and "END"
+        int keys;          // -1: not a hive file
+    } rows[] = {
+        {"", 0},
+        {"[A]\nx=1:a\n[A\\B]\ny=4:%00%01\n", 2},
+        {"[A]\nx=1:a\nX=1:b\n", -1},              // a value named twice
+        {"[A]\n[a]\n", -1},                          // a key named twice
+        {"[" + longest + "]\n", 1},
+        {"[" + longest + "k]\n", -1},                // a path no call could name
+        {"x=1:a\n", -1},                              // a value outside a key
+        {"[A]\nx=1a\n", -1},                         // no colon after the type
+        {"[A]\nx=1:%4\n", -1},                       // a cut escape
+    };
+    for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); i++) {
+        std::string text = "KELVANE REGISTRY 1\n" + rows[i].body + "END\n";
+        KvHive* hive = KvParseHive(text.data(), text.size());
+        EXPECT_EQ(hive ? hive->m_count : -1, rows[i].keys) << "row " << i;
+        delete hive;
+    }
+    std::string unended = "KELVANE REGISTRY 1\nEND";
+    EXPECT_EQ(KvParseHive(unended.data(), unended.size()), nullptr);
+}
+
 // Runs kvwin with arguments (each quoted for the shell); stdout in *out.
 int Kvwin(const std::string& arguments, std::string* out)
 {
@@ -631,14 +659,37 @@ TEST(ShellLinkTest, SavedLinkReadsBackWithAllFields)
     EXPECT_STREQ(text, "Read me");
     EXPECT_EQ(link->GetWorkingDirectory(text, sizeof text), S_OK);
     EXPECT_STREQ(text, "C:\\Program Files\\Zorva");
+    // A target given with a doubled backslash and dotted parts is kept in
+    // its plain form; the other fields stay as given.
+    EXPECT_EQ(link->SetPath("C:\\Program Files\\Zorva\\\\bin\\..\\.\\zorva.exe"), S_OK);
+    EXPECT_EQ(link->GetPath(text, sizeof text, 0, 0), S_OK);
+    EXPECT_STREQ(text, "C:\\Program Files\\Zorva\\zorva.exe");
+    EXPECT_EQ(link->SetWorkingDirectory("C:\\Program Files\\Zorva\\\\bin"), S_OK);
+    EXPECT_EQ(link->GetWorkingDirectory(text, sizeof text), S_OK);
+    EXPECT_STREQ(text, "C:\\Program Files\\Zorva\\\\bin");
     persist->Release();
     link->Release();
     CoUninitialize();
 
+    // Strings whose counts take in a terminating NUL, as other systems'
+    // shells write them: the strings end there.
+    std::string counted = bytes.substr(0, 76);
+    counted[20] = (char)0xA4; // name, arguments, Unicode
+    counted[21] = counted[22] = counted[23] = 0;
+    counted += std::string("\x06\0Z\0o\0r\0v\0a\0\0\0", 14);
+    counted += std::string("\x01\0\0\0", 4);
+    counted += std::string(4, '\0');
+    FILE* f = fopen("C:\\counted.lnk", "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(counted.data(), 1, counted.size(), f);
+    fclose(f);
+    ASSERT_EQ(Kvwin("lnk " + Quote("C:\\counted.lnk"), &out), 0);
+    EXPECT_EQ(out, "target=\narguments=\nworkdir=\ndescription=Zorva\nicon=\n");
+
     // Not a link, and a cut link.
     MakeFile("C:\\not a link.lnk", "plain text");
     EXPECT_EQ(Kvwin("lnk " + Quote("C:\\not a link.lnk"), &out), 1);
-    FILE* f = fopen("C:\\cut.lnk", "wb");
+    f = fopen("C:\\cut.lnk", "wb");
     ASSERT_NE(f, nullptr);
     fwrite(bytes.data(), 1, bytes.size() - 10, f);
     fclose(f);

@@ -314,6 +314,80 @@ TEST(ControlTest, CtlColorStaticReachesTheParentWithTheControlsDc) {
   DeleteObject(g_red);
 }
 
+// Pixels of the selection colour in the rows top to bottom of a window.
+int HighlightIn(HWND w, int top, int bottom) {
+  RECT r;
+  GetClientRect(w, &r);
+  HDC dc = GetDC(w);
+  int n = 0;
+  for (int y = top; y < bottom && y < r.bottom; y++)
+    for (int x = r.left; x < r.right; x++)
+      if (GetPixel(dc, x, y) == GetSysColor(COLOR_HIGHLIGHT)) n++;
+  ReleaseDC(w, dc);
+  return n;
+}
+
+// An edit with the focus shows its selection in the selection colours, a
+// multiline edit on the lines it covers; without the focus it shows none.
+TEST(ControlTest, EditShowsItsSelectionWhileItHasTheFocus) {
+  HWND p = Parent();
+  HWND single = Control(p, "EDIT", WS_BORDER | ES_AUTOHSCROLL, 16, "WWWW");
+  HWND multi = CreateWindowExA(0, "EDIT", "WWWW\r\nWWWW", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE,
+                               10, 40, 120, 60, p, reinterpret_cast<HMENU>(17), 0, 0);
+  Pump();
+  TEXTMETRICA tm;
+  HDC dc = GetDC(multi);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(multi, WM_GETFONT, 0, 0)));
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(multi, dc);
+  RECT r;
+  GetClientRect(single, &r);
+  // The lines' bands, clear of the margin above the first line.
+  int lineHeight = tm.tmHeight;
+
+  SetFocus(single);
+  SendMessageA(single, EM_SETSEL, 0, -1);
+  UpdateWindow(single);
+  EXPECT_GT(HighlightIn(single, 0, r.bottom), 40);
+  SendMessageA(single, EM_SETSEL, 2, 2);
+  UpdateWindow(single);
+  EXPECT_EQ(0, HighlightIn(single, 0, r.bottom));
+
+  SetFocus(multi);
+  SendMessageA(multi, EM_SETSEL, 6, 10);
+  UpdateWindow(multi);
+  EXPECT_EQ(0, HighlightIn(multi, 0, lineHeight));
+  EXPECT_GT(HighlightIn(multi, lineHeight + 4, 2 * lineHeight), 40);
+
+  SetFocus(single);
+  SendMessageA(single, EM_SETSEL, 0, -1);
+  UpdateWindow(multi);
+  UpdateWindow(single);
+  EXPECT_EQ(0, HighlightIn(multi, 0, 2 * lineHeight + 4));
+  EXPECT_GT(HighlightIn(single, 0, r.bottom), 40);
+  DestroyWindow(p);
+}
+
+#ifndef _WIN32  // the system's own pictures elsewhere
+// The warning icon stands on its base, point up: drawn in the bottom
+// corners of its square, not in the top ones.
+TEST(ControlTest, WarningIconIsATriangle) {
+  HWND p = Parent();
+  Pump();
+  HDC dc = GetDC(p);
+  DrawIcon(dc, 0, 0, LoadIconA(0, IDI_EXCLAMATION));
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  EXPECT_NE(face, GetPixel(dc, 2, 29));
+  EXPECT_NE(face, GetPixel(dc, 29, 29));
+  EXPECT_EQ(face, GetPixel(dc, 4, 4));
+  EXPECT_EQ(face, GetPixel(dc, 27, 4));
+  EXPECT_NE(face, GetPixel(dc, 16, 3));
+  ReleaseDC(p, dc);
+  DestroyWindow(p);
+}
+#endif
+
 TEST(ControlTest, OwnerDrawButtonAsksItsParentWithWmDrawItem) {
   HWND p = Parent();
   HWND b = Control(p, "BUTTON", BS_OWNERDRAW, 15);
@@ -402,8 +476,62 @@ TEST(ResourceTest, StringsBitmapsMenusAndIconsComeFromTheProgram) {
   EXPECT_EQ(static_cast<DWORD>(MF_CHECKED), CheckMenuItem(menu, IDM_OPEN, MF_BYCOMMAND | MF_UNCHECKED));
   EXPECT_EQ(static_cast<DWORD>(-1), CheckMenuItem(menu, 4711, MF_BYCOMMAND));
   DestroyMenu(menu);
+  EXPECT_EQ(static_cast<UINT>(-1), GetMenuState(menu, IDM_OPEN, MF_BYCOMMAND)) << "a destroyed menu";
+  // A window's menu goes with the window.
+  menu = LoadMenuA(module, MAKEINTRESOURCEA(IDM_MAIN));
+  HWND w = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, 0, menu, module, 0);
+  ASSERT_TRUE(w != 0);
+  EXPECT_NE(static_cast<UINT>(-1), GetMenuState(menu, IDM_EXIT, MF_BYCOMMAND));
+  DestroyWindow(w);
+  EXPECT_EQ(static_cast<UINT>(-1), GetMenuState(menu, IDM_EXIT, MF_BYCOMMAND));
   EXPECT_TRUE(LoadCursorA(0, IDC_ARROW) != 0);
   EXPECT_TRUE(LoadIconA(0, IDI_QUESTION) != 0);
+}
+
+namespace {
+
+// Collects resource names as ordinals (-1 for a text name); stops after
+// limit names.
+struct NameList {
+  std::vector<int> names;
+  size_t limit;
+};
+
+BOOL CALLBACK CollectName(HMODULE, LPCSTR, LPSTR name, LONG_PTR param) {
+  NameList* list = reinterpret_cast<NameList*>(param);
+  list->names.push_back(IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<uintptr_t>(name)) : -1);
+  return list->names.size() < list->limit;
+}
+
+int Listed(const NameList& list, int name) {
+  int n = 0;
+  for (size_t i = 0; i < list.names.size(); i++) n += list.names[i] == name;
+  return n;
+}
+
+}  // namespace
+
+TEST(ResourceTest, NamesOfOneTypeAreEnumerated) {
+  HMODULE module = GetModuleHandleA(0);
+  struct {
+    LPCSTR type;
+    int name;  // one name that must be listed once
+  } rows[] = {{RT_DIALOG, IDD_BASIC}, {RT_DIALOG, IDD_CHILD}, {RT_MENU, IDM_MAIN}, {RT_BITMAP, IDB_SIDE}};
+  for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); i++) {
+    NameList all = {std::vector<int>(), 100};
+    EXPECT_TRUE(EnumResourceNamesA(module, rows[i].type, CollectName, reinterpret_cast<LONG_PTR>(&all)));
+    EXPECT_EQ(1, Listed(all, rows[i].name)) << "row " << i;
+    EXPECT_EQ(0, Listed(all, IDD_MISSING)) << "row " << i;
+  }
+  // The procedure stops the enumeration by answering FALSE.
+  NameList first = {std::vector<int>(), 1};
+  EnumResourceNamesA(module, RT_DIALOG, CollectName, reinterpret_cast<LONG_PTR>(&first));
+  EXPECT_EQ(1u, first.names.size());
+  NameList none = {std::vector<int>(), 100};
+  SetLastError(0);
+  EXPECT_FALSE(EnumResourceNamesA(module, RT_RCDATA, CollectName, reinterpret_cast<LONG_PTR>(&none)));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND), GetLastError());
+  EXPECT_TRUE(none.names.empty());
 }
 
 #ifndef _WIN32  // the source tree's path is a POSIX one
@@ -459,13 +587,25 @@ TEST(ControlTest, ComboBoxShowsTheSelectedItem) {
   DestroyWindow(p);
 }
 
+// The edit that gets the focus this way has its whole text selected, the
+// first time and again when the focus comes back to the page.
 TEST(DialogTest, FocusGivenToAChildDialogGoesToItsFirstTabStop) {
   HWND owner = CreateWindowExA(0, RecordingClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0, 0);
   HWND page = CreateDialogParamA(0, MAKEINTRESOURCEA(IDD_CHILD), owner, ModelessProc, 0);
   ASSERT_TRUE(page != 0);
+  HWND edit = GetDlgItem(page, IDC_EDIT);
+  SetWindowTextA(edit, "C:\\Zorva");
   ShowWindow(page, SW_SHOW);
-  SetFocus(page);
-  EXPECT_EQ(GetDlgItem(page, IDC_EDIT), GetFocus());
+  for (int visit = 0; visit < 2; visit++) {
+    SendMessageA(edit, EM_SETSEL, 3, 3);
+    SetFocus(owner);
+    SetFocus(page);
+    EXPECT_EQ(edit, GetFocus()) << "visit " << visit;
+    DWORD start = 1, end = 0;
+    SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(0u, start) << "visit " << visit;
+    EXPECT_EQ(8u, end) << "visit " << visit;
+  }
   DestroyWindow(owner);
 }
 

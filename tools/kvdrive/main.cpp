@@ -1,7 +1,11 @@
 // kvdrive SCRIPT -- PROGRAM [ARGS...]: starts a Windows program and plays a
 // scripted user's lines against its windows from outside, in the language
 // the native build's scripted user (KV_SCRIPT) reads, so that one script
-// drives the program natively and on Windows. Exit code: the program's own;
+// drives the program natively and on Windows.
+// kvdrive SCRIPT --line "COMMAND LINE": the same with a whole command line
+// started as it stands, as Windows starts a registered command (an
+// UninstallString): the system finds the program in the unquoted line.
+// Exit code: the program's own;
 // 3 when a line cannot be satisfied; 4 when the script is used up and the
 // program still waits for input; 2 when kvdrive itself cannot start.
 #include <windows.h>
@@ -46,8 +50,10 @@ std::string QuoteArgument(const std::string& argument, int always)
 
 int main(int argc, char** argv)
 {
-    if (argc < 4 || strcmp(argv[2], "--") != 0) {
-        fprintf(stderr, "usage: kvdrive SCRIPT -- PROGRAM [ARGS...]\n");
+    int whole = argc == 4 && strcmp(argv[2], "--line") == 0;
+    if (!whole && (argc < 4 || strcmp(argv[2], "--") != 0)) {
+        fprintf(stderr, "usage: kvdrive SCRIPT -- PROGRAM [ARGS...]\n"
+                        "       kvdrive SCRIPT --line \"COMMAND LINE\"\n");
         return 2;
     }
     CDrivenProgram program;
@@ -57,8 +63,8 @@ int main(int argc, char** argv)
         return 3;
     }
     // The program's path is always quoted, as Windows' own shell does.
-    std::string commandLine = QuoteArgument(argv[3], 1);
-    for (int i = 4; i < argc; ++i)
+    std::string commandLine = whole ? std::string(argv[3]) : QuoteArgument(argv[3], 1);
+    for (int i = 4; !whole && i < argc; ++i)
         commandLine += " " + QuoteArgument(argv[i], 0);
     DWORD error = 0;
     if (!program.Start(commandLine, &error)) {

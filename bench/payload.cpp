@@ -173,10 +173,11 @@ int WriteFile(const std::string& path, const std::string& data)
 
 const char* Extension(PayloadKind kind, unsigned pick)
 {
-    static const char* const text[] = {"txt", "html", "xml", "ini"};
-    static const char* const code[] = {"dll", "exe", "ocx", "sys"};
-    static const char* const media[] = {"png", "jpg", "cab", "ogg"};
-    return (kind == KvText ? text : kind == KvCode ? code : media)[pick % 4];
+    static const char* const names[3][4] = {{"txt", "html", "xml", "ini"},
+                                            {"dll", "exe", "ocx", "sys"},
+                                            {"png", "jpg", "cab", "ogg"}};
+    int row = kind == KvText ? 0 : kind == KvCode ? 1 : 2;
+    return names[row][pick % 4];
 }
 
 }  // namespace

@@ -87,14 +87,12 @@ void FlushAtExit()
 }
 
 // Takes the write into the held bytes when it fits; 0 when it goes
-// straight to the file.
+// straight to the file, behind whatever was held before it.
 int Hold(int index, const void* buffer, DWORD count)
 {
-    if (count >= kHeldBytes)
-        return 0;
-    if (g_held.index != index || g_held.used + count > kHeldBytes) {
+    if (g_held.index != index || count >= kHeldBytes || g_held.used + count > kHeldBytes) {
         KvFlushWrites();
-        if (g_handles[index].writeError)
+        if (count >= kHeldBytes || g_handles[index].writeError)
             return 0;
     }
     if (!g_flushAtExit) {

@@ -285,6 +285,25 @@ TEST_F(ApiTest, WrittenBytesAreSeenAtOnce)
     EXPECT_EQ(ReadBinary(a), expected);
 }
 
+// Writes of any sizes, one after the other with nothing looking at the file
+// between them, reach it in the order they were made.
+TEST_F(ApiTest, WritesOfMixedSizesKeepTheirOrder)
+{
+    std::string a = Path("b.txt");
+    HANDLE h = CreateFileA(a.c_str(), GENERIC_WRITE, 0, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::string expected;
+    static const DWORD sizes[] = {512, 70000, 1, 65536, 300, 65535, 2};
+    for (DWORD size : sizes) {
+        std::string piece(size, (char)('a' + expected.size() % 26));
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(h, piece.data(), size, &written, 0));
+        expected += piece;
+    }
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_TRUE(ReadBinary(a) == expected);
+}
+
 TEST_F(ApiTest, TextModeStreamsUseCrLfOnDisk)
 {
     std::string path = Path("text.txt");

@@ -52,6 +52,16 @@ void Reapply(KvFileHandle* entry)
         futimens(entry->fd, entry->stamp);
 }
 
+// The table slot a handle value names, in use or not; -1 for a value that
+// cannot be a handle.
+int IndexOf(HANDLE handle)
+{
+    uintptr_t value = (uintptr_t)handle;
+    if (value == 0 || value % 4 != 0 || value / 4 > kMaxHandles)
+        return -1;
+    return (int)(value / 4) - 1;
+}
+
 // Writes to one descriptor until all count bytes are out. 0 with errno set.
 int WriteOut(int fd, const char* data, DWORD count, DWORD* done)
 {
@@ -144,12 +154,12 @@ extern "C" void WINAPI SetLastError(DWORD error)
 KvFileHandle* KvLookUpHandle(HANDLE handle)
 {
     KvFlushWrites();
-    uintptr_t value = (uintptr_t)handle;
-    if (value == 0 || value % 4 != 0 || value / 4 > kMaxHandles || !g_handles[value / 4 - 1].used) {
+    int index = IndexOf(handle);
+    if (index < 0 || !g_handles[index].used) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    return &g_handles[value / 4 - 1];
+    return &g_handles[index];
 }
 
 HANDLE KvNewHandle(int fd, int ownsFd, int isFolder)
@@ -313,9 +323,8 @@ extern "C" BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWO
     (void)overlapped;
     if (written)
         *written = 0;
-    uintptr_t value = (uintptr_t)file;
     // The handle's own held-back bytes stay held: this write goes behind them.
-    int index = value != 0 && value % 4 == 0 && value / 4 <= kMaxHandles ? (int)(value / 4) - 1 : -1;
+    int index = IndexOf(file);
     KvFileHandle* entry = index >= 0 && index == g_held.index ? &g_handles[index] : KvLookUpHandle(file);
     if (!entry)
         return FALSE;
@@ -328,6 +337,7 @@ extern "C" BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWO
             *written = count;
         return TRUE;
     }
+    // Making room may have passed held bytes on, and failed.
     if (!ReportWriteError(entry))
         return FALSE;
     DWORD done = 0;

@@ -41,6 +41,18 @@ void CInstallEngine::NoteFailure(const char* format, ...)
     m_failures.Add(line);
 }
 
+void KvWarningOfFailures(CStringArray& failures, const char* opening, const char* closing, char* text, int size)
+{
+    int count = failures.GetSize();
+    int used = snprintf(text, size, "%s", opening);
+    for (int i = 0; i < count && i < KV_WARNING_LINES && used < size; ++i)
+        used += snprintf(text + used, size - used, "\n- %s", failures[i].GetBuffer(0));
+    if (count > KV_WARNING_LINES && used < size)
+        used += snprintf(text + used, size - used, "\n- and %d more", count - KV_WARNING_LINES);
+    if (used < size)
+        snprintf(text + used, size - used, "%s", closing);
+}
+
 int CInstallEngine::WriteLog()
 {
     // A main directory lost to an allocation failure names no folder to

@@ -63,24 +63,13 @@ void CWizardDlg::WriteConfiguration()
         NoteFailure("the settings file zorva.ini could not be written in %s", directory);
 }
 
-// The most failures a warning lists one by one.
-#define KV_WARNING_LINES 12
-
 void CWizardDlg::WarnOfFailures()
 {
-    int count = m_failures.GetSize();
-    if (count == 0)
+    if (m_failures.GetSize() == 0)
         return;
-    CString text((char*)"Setup could not do everything the installation asks for:\n");
-    for (int i = 0; i < count && i < KV_WARNING_LINES; ++i) {
-        text.Append((char*)"\n- ");
-        text.Append(m_failures[i]);
-    }
-    if (count > KV_WARNING_LINES) {
-        char more[64];
-        snprintf(more, sizeof(more), "\n- and %d more", count - KV_WARNING_LINES);
-        text.Append(more);
-    }
-    text.Append((char*)"\n\nThe rest of the product has been installed.");
-    ::MessageBoxA(0, text.GetBuffer(0), "Install", MB_ICONWARNING | MB_OK);
+    // Room for every listed failure whole.
+    char text[KV_WARNING_LINES * (KV_LOG_LINE + 132) + 256];
+    KvWarningOfFailures(m_failures, "Setup could not do everything the installation asks for:\n",
+                        "\n\nThe rest of the product has been installed.", text, sizeof(text));
+    ::MessageBoxA(0, text, "Install", MB_ICONWARNING | MB_OK);
 }

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "package/macros.h"
+#include "setup/engine.h"
 #include "setup/startmenu.h"
 
 // Pause after every line, so each step can be seen in the progress dialog.
@@ -147,24 +148,14 @@ void CUninstallEngine::NoteFailure(const char* format, const char* name, const c
     m_failures.Add(text);
 }
 
-// The most failures the warning lists one by one.
-#define KV_WARNING_LINES 12
-
 void CUninstallEngine::FinalMessage(char* text, int size)
 {
-    int count = m_failures.GetSize();
-    if (count == 0) {
+    if (m_failures.GetSize() == 0)
         snprintf(text, size, "Uninstall successfull!");
-        return;
-    }
-    int used = snprintf(text, size, "Uninstall could not remove everything:\n");
-    for (int i = 0; i < count && i < KV_WARNING_LINES && used < size; ++i)
-        used += snprintf(text + used, size - used, "\n- %s", m_failures[i].GetBuffer(0));
-    if (count > KV_WARNING_LINES && used < size)
-        used += snprintf(text + used, size - used, "\n- and %d more", count - KV_WARNING_LINES);
-    if (used < size)
-        snprintf(text + used, size - used,
-                 "\n\nThey may be in use. Close the programs that use them and remove them by hand.");
+    else
+        KvWarningOfFailures(m_failures, "Uninstall could not remove everything:\n",
+                            "\n\nThey may be in use. Close the programs that use them and remove them by hand.",
+                            text, size);
 }
 
 void CUninstallEngine::Undo(CInstallMonitor* monitor)

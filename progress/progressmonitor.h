@@ -5,7 +5,7 @@
 #define KV_PROGRESS_PROGRESSMONITOR_H
 
 #include "progressdlg.h"
-#include "setup/installrun.h"
+#include "monitor.h"
 
 class CProgressMonitor : public CInstallMonitor
 {

@@ -9,19 +9,11 @@
 #define KV_SETUP_ENGINE_H
 
 #include "classlib/arrays.h"
-#include "installrun.h"
+#include "progress/monitor.h"
 #include "package/project.h"
 
 // Every log line is formatted into a buffer of this size.
 #define KV_LOG_LINE 512
-
-// The most failures a warning lists one by one.
-#define KV_WARNING_LINES 12
-
-// The warning about the failures noted during a run: the opening, the first
-// KV_WARNING_LINES failures one to a line, how many more there are, and the
-// closing, cut to fit size.
-void KvWarningOfFailures(CStringArray& failures, const char* opening, const char* closing, char* text, int size);
 
 class CInstallEngine : public CProject
 {

@@ -2,7 +2,7 @@
 // and then shows the wizard.
 #include <windows.h>
 
-#include "installapp.h"
+#include "progress/installapp.h"
 
 #include <new>
 #include <string.h>

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "package/macros.h"
+#include "progress/warning.h"
 
 CInstallEngine::CInstallEngine()
 {
@@ -33,24 +34,12 @@ int CInstallEngine::AppendLog(const char* format, ...)
 
 void CInstallEngine::NoteFailure(const char* format, ...)
 {
-    char line[KV_LOG_LINE + 128];
+    char line[KV_FAILURE_TEXT];
     va_list args;
     va_start(args, format);
     vsnprintf(line, sizeof(line), format, args);
     va_end(args);
     m_failures.Add(line);
-}
-
-void KvWarningOfFailures(CStringArray& failures, const char* opening, const char* closing, char* text, int size)
-{
-    int count = failures.GetSize();
-    int used = snprintf(text, size, "%s", opening);
-    for (int i = 0; i < count && i < KV_WARNING_LINES && used < size; ++i)
-        used += snprintf(text + used, size - used, "\n- %s", failures[i].GetBuffer(0));
-    if (count > KV_WARNING_LINES && used < size)
-        used += snprintf(text + used, size - used, "\n- and %d more", count - KV_WARNING_LINES);
-    if (used < size)
-        snprintf(text + used, size - used, "%s", closing);
 }
 
 int CInstallEngine::WriteLog()

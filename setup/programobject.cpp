@@ -10,7 +10,7 @@
 
 #include "classlib/strings.h"
 #include "package/macros.h"
-#include "startmenu.h"
+#include "package/startmenu.h"
 
 int CreateProgramObject(const char* kind, const char* name, const char* target,
                         const char* arguments, const char* workingDirectory, const char* folder)

@@ -9,6 +9,7 @@
 
 #include "classlib/controls.h"
 #include "progress/progressmonitor.h"
+#include "progress/warning.h"
 #include "resources/resource_ids.h"
 #include "settings.h"
 
@@ -68,7 +69,7 @@ void CWizardDlg::WarnOfFailures()
     if (m_failures.GetSize() == 0)
         return;
     // Room for every listed failure whole.
-    char text[KV_WARNING_LINES * (KV_LOG_LINE + 132) + 256];
+    char text[KV_WARNING_TEXT];
     KvWarningOfFailures(m_failures, "Setup could not do everything the installation asks for:\n",
                         "\n\nThe rest of the product has been installed.", text, sizeof(text));
     ::MessageBoxA(0, text, "Install", MB_ICONWARNING | MB_OK);

@@ -8,7 +8,7 @@
 
 #include "classlib/arrays.h"
 #include "classlib/strings.h"
-#include "setup/installrun.h"
+#include "progress/monitor.h"
 
 // Each piece of the log is read into a buffer of this size, at most
 // KV_LOG_READ characters at a time; a longer line arrives in pieces.

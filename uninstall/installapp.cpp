@@ -2,7 +2,7 @@
 // work, with two message boxes and the progress dialog.
 #include <windows.h>
 
-#include "setup/installapp.h"
+#include "progress/installapp.h"
 
 #include <new>
 #include <stdio.h>

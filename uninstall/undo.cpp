@@ -7,8 +7,8 @@
 #include <string.h>
 
 #include "package/macros.h"
-#include "setup/engine.h"
-#include "setup/startmenu.h"
+#include "package/startmenu.h"
+#include "progress/warning.h"
 
 // Pause after every line, so each step can be seen in the progress dialog.
 #define KV_UNDO_PAUSE 50

@@ -1,8 +1,8 @@
 // CInstallMonitor: what a run tells its onlooker as it goes: the
 // installation run and the uninstaller's run alike. The programs show it in
 // their progress dialogs; a test may record it or let it pass.
-#ifndef KV_SETUP_INSTALLRUN_H
-#define KV_SETUP_INSTALLRUN_H
+#ifndef KV_PROGRESS_MONITOR_H
+#define KV_PROGRESS_MONITOR_H
 
 class CInstallMonitor
 {

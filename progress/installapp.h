@@ -2,8 +2,8 @@
 // window at start; its Run does the program's work. In the setup program
 // Run shows the wizard (a setup without a package says so and ends); in the
 // uninstaller it undoes the installation whose log the command line names.
-#ifndef KV_SETUP_INSTALLAPP_H
-#define KV_SETUP_INSTALLAPP_H
+#ifndef KV_PROGRESS_INSTALLAPP_H
+#define KV_PROGRESS_INSTALLAPP_H
 
 #include "classlib/winapp.h"
 

@@ -1,7 +1,7 @@
 // Paths below the current user's Start-menu Programs folder: where the
 // installation makes its program objects and the uninstaller removes them.
-#ifndef KV_SETUP_STARTMENU_H
-#define KV_SETUP_STARTMENU_H
+#ifndef KV_PACKAGE_STARTMENU_H
+#define KV_PACKAGE_STARTMENU_H
 
 // Size of every buffer that holds such a path.
 #define KV_START_MENU_PATH 260

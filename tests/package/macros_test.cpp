@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "package/macros.h"
+#include "package/pathnames.h"
 #include "package/project.h"
 
 namespace {
@@ -125,5 +126,51 @@ TEST(Macros, BuildPath)
         p.BuildPath(path);
         EXPECT_EQ(p.made, c.made) << c.path;
         EXPECT_STREQ(path, c.path);  // restored
+    }
+}
+
+// What a path names: the run and the uninstaller use these to refuse
+// targets that are not files of the machine's own folders.
+TEST(PathNames, FullDeviceAndClimbing)
+{
+    struct Case {
+        const char* path;
+        int full;
+        int device;
+        int climbs;
+    } cases[] = {
+        {"C:\\Zorva", 1, 0, 0},
+        {"c:\\", 1, 0, 0},
+        {"\\\\server\\share\\Zorva", 1, 0, 0},
+        {"\\\\server\\share", 1, 0, 0},
+        {"\\\\server", 0, 0, 0},
+        {"\\\\\\share", 0, 0, 0},
+        {"\\\\server\\\\x", 0, 0, 0},
+        {"", 0, 0, 0},
+        {"Zorva Rel", 0, 0, 0},
+        {"C:Zorva", 0, 0, 0},
+        {"\\dir\\x", 0, 0, 0},
+        {"1:\\x", 0, 0, 0},
+        {"C:\\Zorva\\CON", 1, 1, 0},
+        {"C:\\Zorva\\nul.txt", 1, 1, 0},
+        {"C:\\Zorva\\Com1", 1, 1, 0},
+        {"C:\\Zorva\\LPT9.log", 1, 1, 0},
+        {"C:\\AUX\\file.txt", 1, 1, 0},
+        {"C:\\Zorva\\prn .txt", 1, 1, 0},
+        {"C:\\Zorva\\COM0", 1, 0, 0},
+        {"C:\\Zorva\\COM10", 1, 0, 0},
+        {"C:\\Zorva\\CONSOLE", 1, 0, 0},
+        {"C:\\Zorva\\xcon", 1, 0, 0},
+        {"C:\\Zorva\\..\\Windows", 1, 0, 1},
+        {"..\\..\\Startup\\x", 0, 0, 1},
+        {"Zorva\\..", 0, 0, 1},
+        {"Zorva/../x", 0, 0, 1},
+        {"Zorva\\...\\x", 0, 0, 0},
+        {"Zorva\\a..b", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KvIsFullPath(c.path), c.full) << c.path;
+        EXPECT_EQ(KvNamesDevice(c.path), c.device) << c.path;
+        EXPECT_EQ(KvClimbsOut(c.path), c.climbs) << c.path;
     }
 }

@@ -2,6 +2,7 @@
 # kvpack on the demo project: the package it builds is the same for any
 # number of jobs, lists as sound, installs through the engine, and a byte
 # flipped in the record or in an entry makes the listing fail naming it.
+# Text in the code page: stored converted, refused where it cannot be.
 #   kvpack_test.sh BIN_DIR SOURCE_DIR
 set -u
 bin=$1
@@ -130,6 +131,121 @@ check "--zlib refuses the levels above 9" bash -c "! '$bin/kvpack' build '$work/
 # Errors name the project file and line.
 printf '[product]\nname = "A"\nversion = 2\n' > "$work/bad.toml"
 check "error names file and line" bash -c "'$bin/kvpack' build '$work/bad.toml' -o '$work/x' 2>&1 | grep -q 'bad.toml:3'"
+
+# Text in the code page: the project is UTF-8, the package holds its
+# strings, tree names and texts in the code page the project names (1252
+# when it names none), and what the code page cannot hold is refused with
+# the file and line. Python's codecs are the independent oracle.
+cp=$work/cp
+mkdir -p "$cp/tree/Données" "$cp/bad-name/日本" "$cp/latin1-name"
+printf 'café\r\n' >"$cp/tree/Données/café.txt"
+printf '\xef\xbb\xbfZörva: lisez-moi.\nÀ bientôt.\n' >"$cp/LISEZMOI.TXT"
+touch "$cp/bad-name/日本/x.txt" "$cp/latin1-name/$(printf 'caf\xe9.txt')"
+accented() {  # accented FILE [CODEPAGE LINE]: the accented project
+  {
+    printf '[product]\nname = "Zörva"\nversion = "1.0"\ncompany = "Société Kelvane"\n'
+    [ -n "${2:-}" ] && printf '%s\n' "$2"
+    printf '\n[texts]\nreadme = "LISEZMOI.TXT"\n\n[install]\nmaindir = "%%PROGRAM%%\\\\Zörva"\n'
+    printf 'uninstaller = false\npassword = "mot de passe é"\n\n'
+    printf '[[entry]]\nkind = "tree"\nsource = "tree"\ntarget = "%%MAINDIR%%"\n\n'
+    printf '[[object]]\nkind = "folder"\nid = "Z"\ntitle = "Zörva Café"\n'
+  } >"$1"
+}
+accented "$cp/default.toml"
+accented "$cp/explicit.toml" "codepage = 1252"
+kv build "$cp/default.toml" -o "$cp/default-1.pkg" --uninstaller "$work/unkv2.img" --jobs 1
+kv build "$cp/default.toml" -o "$cp/default-2.pkg" --uninstaller "$work/unkv2.img" --jobs 2
+kv build "$cp/explicit.toml" -o "$cp/explicit.pkg" --uninstaller "$work/unkv2.img" --jobs 2
+check "code page: same bytes for 1 and 2 jobs" cmp -s "$cp/default-1.pkg" "$cp/default-2.pkg"
+check "code page: 1252 is the default" cmp -s "$cp/default-1.pkg" "$cp/explicit.pkg"
+check "code page: every text stored in 1252, no UTF-8 left" python3 - "$cp/default-1.pkg" "$cp/LISEZMOI.TXT" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+want = ["Zörva", "Société Kelvane", "%PROGRAM%\\Zörva", "%MAINDIR%\\Données", "%MAINDIR%\\Données\\café.txt",
+        "Zörva Café"]
+for text in want:
+    stored = text.encode("cp1252")
+    if struct.pack("<I", len(stored)) + stored + b"\0" not in data:
+        sys.exit("missing " + text)
+readme = open(sys.argv[2], encoding="utf-8-sig").read().replace("\n", "\r\n").encode("cp1252")
+block = struct.pack("<I", len(readme)) + readme
+if block not in data:
+    sys.exit("readme block")
+# The record and the readme block (file contents are stored as they are).
+texts = data[:data.index(block) + len(block)]
+if any(b in texts for b in ("ö".encode(), "é".encode(), "À".encode())):
+    sys.exit("UTF-8 left in the package")
+crc = (~zlib.crc32("mot de passe é".encode("cp1252"), ~0x5A3C9E71 & 0xFFFFFFFF)) & 0xFFFFFFFF
+if struct.pack("<I", crc) not in data:
+    sys.exit("password checksum")
+PY
+check "code page: list shows the names in UTF-8" bash -c "'$bin/kvpack' list '$cp/default-1.pkg' | grep -qF '\"%MAINDIR%\\Données\\café.txt\"'"
+
+# Each code page's table against Python's: a name of every character the
+# code page holds above ASCII is stored as Python encodes it.
+for page in 874 1250 1251 1252 1253 1254 1255 1256 1257; do
+  python3 - "$cp/table-$page.toml" "$page" <<'PY'
+import json, sys
+page = sys.argv[2]
+chars = "".join(bytes([b]).decode("cp" + page, errors="ignore") for b in range(0x80, 0x100))
+open(sys.argv[1], "w", encoding="utf-8").write(
+    "[product]\nname = %s\nversion = \"1\"\ncodepage = %s\n[install]\nmaindir = \"C:\\\\X\"\nuninstaller = false\n"
+    % (json.dumps(chars, ensure_ascii=False), page))
+PY
+  check "code page $page: the table is Windows'" bash -c "'$bin/kvpack' build '$cp/table-$page.toml' -o '$cp/table.pkg' &&
+    python3 -c 'import sys
+page = sys.argv[2]
+chars = \"\".join(bytes([b]).decode(\"cp\" + page, errors=\"ignore\") for b in range(0x80, 0x100))
+want = chars.encode(\"cp\" + page)
+data = open(sys.argv[1], \"rb\").read()
+sys.exit(data[8:8 + len(want)] != want or data[4:8] != len(want).to_bytes(4, \"little\"))' '$cp/table.pkg' $page"
+done
+check "code page: list --codepage reads the package's own" bash -c \
+  "'$bin/kvpack' list '$cp/table.pkg' --codepage 1257 | grep -q 'product name.*ąįāć'"
+
+# Refusals: the file and line, or the file's path for a name of the tree.
+refused() {  # refused TEXT PROJECT: build fails with exit 1 saying TEXT
+  local out rc
+  out=$("$bin/kvpack" build "$2" -o "$cp/refused.pkg" 2>&1)
+  rc=$?
+  [ $rc -eq 1 ] && grep -qF -- "$1" <<<"$out" && [ ! -e "$cp/refused.pkg" ] ||
+    { echo "  exit $rc: $out"; return 1; }
+}
+printf '[product]\nversion = "1"\nname = "Őrség"\n[install]\nmaindir = "C:\\\\X"\n' >"$cp/o.toml"
+check "refused: a character 1252 lacks, with file and line" \
+  refused "o.toml:3: \"name\": the character \"Ő\" (U+0150) is not in code page 1252" "$cp/o.toml"
+printf '[product]\nversion = "1"\nname = "Őrség"\ncodepage = 1250\n[install]\nmaindir = "C:\\\\X"\nuninstaller = false\n' \
+  >"$cp/o1250.toml"
+check "the same character in code page 1250" \
+  bash -c "'$bin/kvpack' build '$cp/o1250.toml' -o '$cp/o1250.pkg' && grep -q \$'\\xd5rs\\xe9g' '$cp/o1250.pkg'"
+printf '[product]\nname = "A"\nversion = "1"\ncodepage = 437\n[install]\nmaindir = "C:\\\\X"\n' >"$cp/cp437.toml"
+check "refused: a code page kvpack has no table for" refused "cp437.toml:4: code page 437 is not one of" "$cp/cp437.toml"
+accented "$cp/readme-bad.toml"
+sed -i 's/LISEZMOI.TXT/BAD.TXT/' "$cp/readme-bad.toml"
+printf 'line one\nline two\nthe euro € and the rouble ₽\n' >"$cp/BAD.TXT"
+check "refused: a readme character, with its line" \
+  refused "BAD.TXT:3: the character \"₽\" (U+20BD) is not in code page 1252" "$cp/readme-bad.toml"
+printf 'line one\ncaf\xe9 in Latin-1\n' >"$cp/BAD.TXT"
+check "refused: a readme that is not UTF-8, with its line" \
+  refused "BAD.TXT:2: not valid UTF-8 (byte 0xE9)" "$cp/readme-bad.toml"
+for bad in bad-name latin1-name; do
+  accented "$cp/$bad.toml"
+  sed -i "s/source = \"tree\"/source = \"$bad\"/" "$cp/$bad.toml"
+done
+check "refused: a folder name of the tree, with its path" \
+  refused "$cp/bad-name/日本: the name cannot be stored: the character \"日\" (U+65E5) is not in code page 1252" \
+  "$cp/bad-name.toml"
+check "refused: a file name of the tree that is not UTF-8, with its path" \
+  refused "$cp/latin1-name/$(printf 'caf\xe9.txt'): the name cannot be stored: not valid UTF-8 (byte 0xE9)" \
+  "$cp/latin1-name.toml"
+printf '[product]\nname = "A"\nversion = "1"\ncompany = "caf\xe9"\n[install]\nmaindir = "C:\\\\X"\n' >"$cp/latin1.toml"
+check "refused: a project file that is not UTF-8, with its line" refused "latin1.toml:4" "$cp/latin1.toml"
+# The length limit is the stored one: 511 characters of 1252, not of UTF-8.
+long=$(printf 'é%.0s' $(seq 511))
+printf '[product]\nname = "%s"\nversion = "1"\n[install]\nmaindir = "C:\\\\X"\nuninstaller = false\n' "$long" >"$cp/long.toml"
+check "511 accented characters fit" kv build "$cp/long.toml" -o "$cp/long.pkg"
+printf '[product]\nname = "%sé"\nversion = "1"\n[install]\nmaindir = "C:\\\\X"\n' "$long" >"$cp/long.toml"
+check "512 do not" refused "long.toml:2: \"name\" is longer than 511 characters" "$cp/long.toml"
 
 # The engine installs the package.
 check "engine installs the package" env KV_EXAMPLE_PACKAGE="$work/one.pkg" \

@@ -95,7 +95,7 @@ size_t ReadPiece(const std::string& path, unsigned long long offset, size_t leng
 {
     size_t history = offset < kWindow ? (size_t)offset : kWindow;
     buffer.resize(history + length);
-    FILE* in = fopen(path.c_str(), "rb");
+    FILE* in = OpenHostFile(path, "rb");
     if (!in)
         throw std::runtime_error("cannot read " + path);
     bool ok = fseeko(in, (off_t)(offset - history), SEEK_SET) == 0 &&
@@ -200,7 +200,7 @@ void BuildPackage(const Project& p, const BuildOptions& o)
                                  "uninstaller program was found (use --uninstaller IMAGE)");
 
     std::string temp = o.output + ".part";
-    FILE* out = fopen(temp.c_str(), "wb");
+    FILE* out = OpenHostFile(temp, "wb");
     if (!out)
         throw std::runtime_error("cannot create " + temp);
     std::vector<char> outBuffer(1 << 20);
@@ -298,10 +298,15 @@ void BuildPackage(const Project& p, const BuildOptions& o)
         }
         std::string record = EncodeRecord(p);
         Put(out, record.data(), record.size(), temp);
-        for (const std::string* name : {&p.readme, &p.licence}) {
-            if (name->empty())
+        // The readme and licence texts, already in the code page.
+        const struct {
+            const std::string& path;
+            const std::string& text;
+        } blocks[] = {{p.readme, p.readmeText}, {p.licence, p.licenceText}};
+        for (const auto& block : blocks) {
+            if (block.path.empty())
                 continue;
-            std::string text = ReadWhole(*name);
+            std::string text = block.text;
             if (!o.keepLineEnds)
                 text = WithCrLf(text);
             PutInt(out, (unsigned long)text.size(), temp);

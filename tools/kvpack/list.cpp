@@ -1,26 +1,30 @@
 // kvpack list: prints what a package (or a setup with its package) holds
 // while the setup program's own package check walks it, and says where the
-// package is damaged when the check stops.
+// package is damaged when the check stops. The package's texts are shown
+// in UTF-8, read in the code page named (the package does not say which).
 #include "package.h"
 
 #include <stdio.h>
 
 #include <string>
 
+#include "codepage.h"
 #include "package/check.h"
 
 namespace kvpack {
 
 namespace {
 
-std::string Quote(const std::string& s)
-{
-    return "\"" + s + "\"";
-}
-
 class Listing : public CPackageVisitor
 {
 public:
+    explicit Listing(const CodePage& page) : m_page(page) {}
+
+    // A text of the package in quotes, in UTF-8 for the terminal.
+    std::string Quote(const std::string& s) const
+    {
+        return "\"" + ToUtf8(m_page, s) + "\"";
+    }
     void OnStart(unsigned long start, unsigned long) override
     {
         if (start > 0)
@@ -75,19 +79,22 @@ public:
     {
         printf("   entry %-4ld %10lu -> %10llu bytes  %04u-%02u-%02u %02u:%02u:%02u  %s\n", index, length,
                inflated, 1980 + (date >> 9), (date >> 5) & 15, date & 31, time >> 11, (time >> 5) & 63,
-               (time & 31) * 2, target);
+               (time & 31) * 2, ToUtf8(m_page, target).c_str());
     }
     void OnUninstaller(unsigned long length) override
     {
         printf("uninstaller item: %lu bytes\n", length);
     }
+
+private:
+    const CodePage& m_page;
 };
 
 }  // namespace
 
-int ListPackage(const std::string& path)
+int ListPackage(const std::string& path, int codePage)
 {
-    Listing listing;
+    Listing listing(*FindCodePage(codePage));
     CPackageCheck check(&listing);
     if (!check.Check(path.c_str())) {
         fflush(stdout);

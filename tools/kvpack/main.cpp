@@ -9,20 +9,35 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "codepage.h"
 #include "compressor.h"
 #include "package.h"
 #include "project.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
 
 namespace fs = std::filesystem;
 
 static const char s_usage[] =
     "usage: kvpack build PROJECT.toml -o OUT [options]\n"
-    "       kvpack list FILE\n"
+    "       kvpack list FILE [--codepage N]\n"
     "       kvpack --help\n"
     "\n"
     "build   writes the package described by PROJECT.toml to OUT: a bare package\n"
     "        (what install.1 holds), or with --setup a self-extracting setup.\n"
+    "        The project is UTF-8; the package holds 8-bit text of the Windows\n"
+    "        ANSI code page the setup runs under, which the project names in\n"
+    "        [product] as codepage = N (default 1252, western Europe). Every\n"
+    "        text is stored in it: the project's strings, the file and folder\n"
+    "        names of a tree, the readme and licence. A character the code\n"
+    "        page cannot hold, and text that is not UTF-8, are refused with\n"
+    "        the file and line (for a name of a tree: the file's path).\n"
+    "        Code pages: 874, 1250 to 1257.\n"
     "  --setup STUB        the setup program to put in front of the package\n"
     "  --uninstaller IMAGE the uninstaller program to store (default: unkv2 or\n"
     "                      unkv2.exe beside the --setup program, else beside\n"
@@ -38,7 +53,8 @@ static const char s_usage[] =
     "                      bare LF line ends are stored as CR LF)\n"
     "list    prints every record field, the files, the objects, the text blocks\n"
     "        and the uninstaller of a package or setup, and checks them; exits 1\n"
-    "        naming the first damaged item.\n";
+    "        naming the first damaged item. Texts are shown in UTF-8, read in\n"
+    "        code page N (default 1252): a package does not say its own.\n";
 
 static int Usage(const char* problem)
 {
@@ -61,25 +77,44 @@ static int Number(const char* text, int low, int high, int* value)
 static std::string UninstallerBeside(const fs::path& program)
 {
     std::error_code ec;
-    for (std::string suffix : {program.extension().string(), std::string(".exe"), std::string()}) {
-        fs::path image = program.parent_path() / ("unkv2" + suffix);
+    for (std::string suffix : {program.extension().u8string(), std::string(".exe"), std::string()}) {
+        fs::path image = program.parent_path() / fs::u8path("unkv2" + suffix);
         if (fs::is_regular_file(image, ec))
-            return image.string();
+            return image.u8string();
     }
     return "";
 }
 
 // The uninstaller that matches the setup program: the one built beside it,
 // else the one built beside kvpack.
-static std::string DefaultUninstaller(const std::string& setupStub, const char* argv0)
+static std::string DefaultUninstaller(const std::string& setupStub, const std::string& argv0)
 {
     if (!setupStub.empty()) {
-        std::string image = UninstallerBeside(setupStub);
+        std::string image = UninstallerBeside(fs::u8path(setupStub));
         if (!image.empty())
             return image;
     }
-    fs::path self(argv0);
+    fs::path self = fs::u8path(argv0);
     return self.has_parent_path() ? UninstallerBeside(self) : "";
+}
+
+// The words of the command line in UTF-8, as kvpack names host files.
+// Windows hands a program its ANSI words, which hold only the characters
+// of the code page: there they are taken from the wide command line.
+static std::vector<std::string> Arguments(int argc, char** argv)
+{
+    std::vector<std::string> args(argv, argv + argc);
+#ifdef _WIN32
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide && count == argc) {
+        for (int i = 0; i < count; ++i)
+            args[i] = fs::path(wide[i]).u8string();
+    }
+    if (wide)
+        LocalFree(wide);
+#endif
+    return args;
 }
 
 int main(int argc, char** argv)
@@ -93,9 +128,22 @@ int main(int argc, char** argv)
     }
     try {
         if (command == "list") {
-            if (argc != 3)
+            int codePage = kvpack::kDefaultCodePage;
+            const char* file = nullptr;
+            for (int i = 2; i < argc; ++i) {
+                std::string a = argv[i];
+                if (a == "--codepage" && i + 1 < argc) {
+                    if (!Number(argv[++i], 1, 65535, &codePage) || !kvpack::FindCodePage(codePage))
+                        return Usage(("--codepage takes one of " + kvpack::KnownCodePages()).c_str());
+                } else if (!file && (a.empty() || a[0] != '-')) {
+                    file = argv[i];
+                } else {
+                    return Usage("list takes one file and --codepage N");
+                }
+            }
+            if (!file)
                 return Usage("list takes one file");
-            return kvpack::ListPackage(argv[2]);
+            return kvpack::ListPackage(file, codePage);
         }
         if (command != "build")
             return Usage(("unknown command " + command).c_str());
@@ -105,20 +153,21 @@ int main(int argc, char** argv)
         options.jobs = cores > 0 ? (int)cores : 1;
         options.zlib = !kvpack::HaveLibdeflate();
         std::string projectFile;
+        std::vector<std::string> args = Arguments(argc, argv);
         for (int i = 2; i < argc; ++i) {
-            std::string a = argv[i];
+            std::string a = args[i];
             bool more = i + 1 < argc;
             if (a == "-o" && more)
-                options.output = argv[++i];
+                options.output = args[++i];
             else if (a == "--setup" && more)
-                options.setupStub = argv[++i];
+                options.setupStub = args[++i];
             else if (a == "--uninstaller" && more)
-                options.uninstaller = argv[++i];
+                options.uninstaller = args[++i];
             else if (a == "--level" && more) {
-                if (!Number(argv[++i], 0, 12, &options.level))
+                if (!Number(args[++i].c_str(), 0, 12, &options.level))
                     return Usage("--level takes a number from 0 to 12");
             } else if (a == "--jobs" && more) {
-                if (!Number(argv[++i], 1, 256, &options.jobs))
+                if (!Number(args[++i].c_str(), 1, 256, &options.jobs))
                     return Usage("--jobs takes a number from 1 to 256");
             } else if (a == "--zlib")
                 options.zlib = true;
@@ -139,7 +188,7 @@ int main(int argc, char** argv)
         if (options.output.empty())
             return Usage("build needs -o OUT");
         if (options.uninstaller.empty())
-            options.uninstaller = DefaultUninstaller(options.setupStub, argv[0]);
+            options.uninstaller = DefaultUninstaller(options.setupStub, args[0]);
         options.progress = isatty(2) != 0;
         kvpack::Project project = kvpack::LoadProjectFile(projectFile);
         kvpack::BuildPackage(project, options);

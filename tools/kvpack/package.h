@@ -25,9 +25,10 @@ std::string EncodeRecord(const Project& project);
 // Writes the package (or setup) for the project; throws std::runtime_error.
 void BuildPackage(const Project& project, const BuildOptions& options);
 
-// Prints the contents of a package or setup file and checks it. Returns 0
-// when it is sound, 1 after printing what is damaged.
-int ListPackage(const std::string& path);
+// Prints the contents of a package or setup file and checks it, its texts
+// read in the code page (a known one). Returns 0 when it is sound, 1 after
+// printing what is damaged.
+int ListPackage(const std::string& path, int codePage);
 
 }  // namespace kvpack
 

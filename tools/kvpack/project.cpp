@@ -1,13 +1,18 @@
 // Reading a kvpack project file (TOML) into a Project.
 #include "project.h"
 
+#include <string.h>
 #include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <toml++/toml.h>
+
+#include "codepage.h"
 
 namespace fs = std::filesystem;
 
@@ -29,14 +34,16 @@ const size_t kMaxId = 502;
 struct Reader {
     std::string file;
     fs::path base;
+    const CodePage* page = nullptr;
 
     [[noreturn]] void Fail(const toml::node* node, const std::string& message) const
     {
         throw ProjectError(file, node ? (long)node->source().begin.line : 0, message);
     }
 
+    // A text of the project as it is written (UTF-8).
     std::string Text(const toml::table& table, const char* key, const std::string& fallback,
-                     bool required, size_t limit = kMaxString) const
+                     bool required) const
     {
         const toml::node* node = table.get(key);
         if (!node) {
@@ -50,10 +57,30 @@ struct Reader {
         const std::string& s = value->get();
         if (s.find('\0') != std::string::npos)
             Fail(node, std::string("\"") + key + "\" holds a NUL character");
-        if (s.size() > limit)
-            Fail(node, std::string("\"") + key + "\" is longer than " + std::to_string(limit) +
-                           " characters");
         return s;
+    }
+
+    // UTF-8 text of the project in the code page, as the package stores
+    // it, of at most limit characters there.
+    std::string Encode(const toml::node* node, const std::string& what, const std::string& utf8,
+                       size_t limit = kMaxString) const
+    {
+        std::string text;
+        ConversionError error;
+        if (!FromUtf8(*page, utf8, &text, &error))
+            Fail(node, what + ": " + error.problem);
+        if (text.size() > limit)
+            Fail(node, what + " is longer than " + std::to_string(limit) + " characters");
+        return text;
+    }
+
+    // A text of the project that the package stores.
+    std::string Stored(const toml::table& table, const char* key, const std::string& fallback,
+                       bool required, size_t limit = kMaxString) const
+    {
+        std::string s = Text(table, key, fallback, required);
+        const toml::node* node = table.get(key);
+        return Encode(node ? node : &table, std::string("\"") + key + "\"", s, limit);
     }
 
     bool Flag(const toml::table& table, const char* key, bool fallback) const
@@ -117,7 +144,12 @@ void AddTree(const Reader& r, const toml::table& table, const fs::path& folder,
         return a.path().filename().u8string() < b.path().filename().u8string();
     });
     for (const auto& item : items) {
-        std::string name = item.path().filename().u8string();
+        // The name as the package stores it: a name the code page cannot
+        // hold is refused with the file's own path.
+        std::string name;
+        ConversionError error;
+        if (!FromUtf8(*r.page, item.path().filename().u8string(), &name, &error))
+            throw ProjectError(item.path().u8string(), 0, "the name cannot be stored: " + error.problem);
         std::string sub = target + "\\" + name;
         CheckTarget(r, table, sub);
         if (item.is_directory()) {
@@ -137,16 +169,51 @@ void AddTree(const Reader& r, const toml::table& table, const fs::path& folder,
     }
 }
 
+// A readme or licence file in the code page: UTF-8 (a byte order mark in
+// front is left out), refused naming its line where it is not UTF-8 or
+// holds a character the code page lacks.
+std::string ReadText(const Reader& r, const std::string& path)
+{
+    std::ifstream in(fs::u8path(path), std::ios::binary);
+    if (!in)
+        throw ProjectError(path, 0, "cannot read the text");
+    std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw ProjectError(path, 0, "cannot read the text");
+    size_t skip = utf8.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    std::string text;
+    ConversionError error;
+    if (!FromUtf8(*r.page, utf8.substr(skip), &text, &error))
+        throw ProjectError(path, LineOf(utf8, error.offset + skip), error.problem);
+    return text;
+}
+
 }  // namespace
+
+FILE* OpenHostFile(const std::string& path, const char* mode)
+{
+#ifdef _WIN32
+    std::wstring wideMode(mode, mode + strlen(mode));
+    return _wfopen(fs::u8path(path).c_str(), wideMode.c_str());
+#else
+    return fopen(path.c_str(), mode);
+#endif
+}
 
 void DosTimeOf(const std::string& path, unsigned short* date, unsigned short* time)
 {
-    struct stat st;
     *date = (1 << 5) | 1;  // 1980-01-01, the first DOS date
     *time = 0;
+#ifdef _WIN32
+    struct _stat64 st;
+    if (_wstat64(fs::u8path(path).c_str(), &st) != 0)
+        return;
+#else
+    struct stat st;
     if (stat(path.c_str(), &st) != 0)
         return;
-    time_t t = st.st_mtime;
+#endif
+    time_t t = (time_t)st.st_mtime;
     struct tm* local = localtime(&t);
     if (!local || local->tm_year < 80)
         return;
@@ -172,31 +239,48 @@ Project LoadProjectFile(const std::string& path)
     Project p;
     p.file = path;
     const toml::table& product = r.Section(root, "product", true);
-    p.name = r.Text(product, "name", "", true);
-    p.version = r.Text(product, "version", "", true);
-    p.company = r.Text(product, "company", "", false);
-    p.copyright = r.Text(product, "copyright", "", false);
+    if (const toml::node* node = product.get("codepage")) {
+        if (!node->is_integer())
+            r.Fail(node, "codepage must be a number, one of " + KnownCodePages());
+        long long number = node->as_integer()->get();
+        r.page = number > 0 && number < 65536 ? FindCodePage((int)number) : nullptr;
+        if (!r.page)
+            r.Fail(node, "code page " + std::to_string(number) + " is not one of " + KnownCodePages());
+    } else {
+        r.page = FindCodePage(kDefaultCodePage);
+    }
+    p.codePage = r.page->number;
+    p.name = r.Stored(product, "name", "", true);
+    p.version = r.Stored(product, "version", "", true);
+    p.company = r.Stored(product, "company", "", false);
+    p.copyright = r.Stored(product, "copyright", "", false);
 
     const toml::table& texts = r.Section(root, "texts", false);
-    p.readmeName = r.Text(texts, "readme", "", false);
-    p.licenceName = r.Text(texts, "licence", "", false);
-    if (!p.readmeName.empty())
-        p.readme = r.Resolve(p.readmeName);
-    if (!p.licenceName.empty())
-        p.licence = r.Resolve(p.licenceName);
+    std::string readme = r.Text(texts, "readme", "", false);
+    std::string licence = r.Text(texts, "licence", "", false);
+    p.readmeName = r.Stored(texts, "readme", "", false);
+    p.licenceName = r.Stored(texts, "licence", "", false);
+    if (!readme.empty())
+        p.readme = r.Resolve(readme);
+    if (!licence.empty())
+        p.licence = r.Resolve(licence);
     for (const std::string* text : {&p.readme, &p.licence})
         if (!text->empty() && !fs::is_regular_file(fs::u8path(*text)))
             r.Fail(&texts, "text file not found: " + *text);
+    if (!p.readme.empty())
+        p.readmeText = ReadText(r, p.readme);
+    if (!p.licence.empty())
+        p.licenceText = ReadText(r, p.licence);
 
     const toml::table& install = r.Section(root, "install", true);
-    p.maindir = r.Text(install, "maindir", "", true);
+    p.maindir = r.Stored(install, "maindir", "", true);
     p.uninstaller = r.Flag(install, "uninstaller", true);
     if (install.get("password")) {
         p.hasPassword = true;
-        p.password = r.Text(install, "password", "", true, 127);
+        p.password = r.Stored(install, "password", "", true, 127);
     }
-    p.startRun = r.Text(install, "start_run", "", false);
-    p.endRun = r.Text(install, "end_run", "", false);
+    p.startRun = r.Stored(install, "start_run", "", false);
+    p.endRun = r.Stored(install, "end_run", "", false);
 
     if (const toml::node* node = root.get("entry")) {
         const toml::array* list = node->as_array();
@@ -207,7 +291,7 @@ Project LoadProjectFile(const std::string& path)
             if (!t)
                 r.Fail(&item, "an entry must be a table");
             std::string kind = r.Text(*t, "kind", "", true);
-            std::string target = r.Text(*t, "target", "", true);
+            std::string target = r.Stored(*t, "target", "", true);
             if (kind == "file") {
                 Entry e;
                 e.source = r.Resolve(r.Text(*t, "source", "", true));
@@ -242,16 +326,16 @@ Project LoadProjectFile(const std::string& path)
                 r.Fail(&item, "an object must be a table");
             std::string kind = r.Text(*t, "kind", "", true);
             Object o;
-            o.parent = r.Text(*t, "parent", "", false, kMaxId);
-            o.title = r.Text(*t, "title", "", true);
+            o.parent = r.Stored(*t, "parent", "", false, kMaxId);
+            o.title = r.Stored(*t, "title", "", true);
             if (kind == "folder") {
                 o.kind = 4;
-                o.id = r.Text(*t, "id", "", true, kMaxId);
+                o.id = r.Stored(*t, "id", "", true, kMaxId);
             } else if (kind == "program") {
                 o.kind = 5;
-                o.target = r.Text(*t, "target", "", true);
-                o.arguments = r.Text(*t, "arguments", "", false);
-                o.workdir = r.Text(*t, "workdir", "", false);
+                o.target = r.Stored(*t, "target", "", true);
+                o.arguments = r.Stored(*t, "arguments", "", false);
+                o.workdir = r.Stored(*t, "workdir", "", false);
             } else {
                 r.Fail(t->get("kind"), "object kind must be \"folder\" or \"program\"");
             }
@@ -266,9 +350,9 @@ Project LoadProjectFile(const std::string& path)
             r.Fail(node, "spare texts must be an array of at most 4 strings");
         for (size_t i = 0; i < list->size(); ++i) {
             const auto* s = (*list)[i].as_string();
-            if (!s || s->get().size() > kMaxString)
-                r.Fail(&(*list)[i], "spare texts must be strings of at most 511 characters");
-            p.spareTexts[i] = s->get();
+            if (!s)
+                r.Fail(&(*list)[i], "spare texts must be strings");
+            p.spareTexts[i] = r.Encode(&(*list)[i], "a spare text", s->get());
         }
     }
     if (const toml::node* node = spare.get("list")) {
@@ -277,13 +361,13 @@ Project LoadProjectFile(const std::string& path)
             r.Fail(node, "spare list must be an array of strings");
         for (const toml::node& item : *list) {
             const auto* s = item.as_string();
-            if (!s || s->get().size() > kMaxString)
-                r.Fail(&item, "spare list must hold strings of at most 511 characters");
-            p.spareList.push_back(s->get());
+            if (!s)
+                r.Fail(&item, "spare list must hold strings");
+            p.spareList.push_back(r.Encode(&item, "a spare list text", s->get()));
         }
     }
-    p.text5 = r.Text(spare, "text5", "", false);
-    p.text6 = r.Text(spare, "text6", "", false);
+    p.text5 = r.Stored(spare, "text5", "", false);
+    p.text6 = r.Stored(spare, "text6", "", false);
     if (const toml::node* node = spare.get("reserved")) {
         if (!node->is_integer())
             r.Fail(node, "reserved must be an integer");

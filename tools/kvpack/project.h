@@ -3,6 +3,8 @@
 #ifndef KVPACK_PROJECT_H
 #define KVPACK_PROJECT_H
 
+#include <stdio.h>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,7 +18,7 @@ struct ProjectError : std::runtime_error {
 
 struct Entry {
     int kind = 1;            // 1 file, 0 folder (the record's values)
-    std::string source;      // file to compress (files only)
+    std::string source;      // file to compress (files only), UTF-8
     std::string target;      // target path with macros
     int mode = 0;            // 0 always, 1 newer, 2 unless newer, 3 backup
     unsigned short date = 0; // local DOS date and time of the source
@@ -29,11 +31,16 @@ struct Object {
     std::string target, arguments, workdir;
 };
 
+// Every text the package stores (the strings, targets, names and the
+// readme and licence texts) is in the project's code page; file and folder
+// paths on the host (file, source, readme, licence) stay UTF-8.
 struct Project {
     std::string file;  // the project file itself
+    int codePage = 1252;
     std::string name, version, company, copyright;
     std::string readme, licence;            // resolved paths; empty: no page
     std::string readmeName, licenceName;    // as written in the project
+    std::string readmeText, licenceText;    // the texts themselves
     std::string maindir;
     bool uninstaller = true;
     bool hasPassword = false;
@@ -52,6 +59,10 @@ Project LoadProjectFile(const std::string& path);
 
 // The local DOS date and time of a file's last modification.
 void DosTimeOf(const std::string& path, unsigned short* date, unsigned short* time);
+
+// fopen for a host file named in UTF-8 (on Windows through its wide name,
+// which any name has, where the ANSI name covers only the code page's).
+FILE* OpenHostFile(const std::string& path, const char* mode);
 
 }  // namespace kvpack
 

@@ -30,6 +30,10 @@ machine_init() {
   # own that nothing else uses.
   export KV_PREFIX=$machine_work/kvwin-machine
   export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+  # Wine takes its ANSI code page from the locale (1252 for this one, as
+  # for C and en_US) and the host's file names from its character set:
+  # under C or POSIX a name with an accent cannot be made at all.
+  export LC_ALL=C.UTF-8
   # One X server for every run, unless there is a display.
   if [ -z "${DISPLAY:-}" ]; then
     local fd_file=$machine_work/display
@@ -111,7 +115,8 @@ machine_quote() {
 
 # One Wine start: the program (kvdrive ARGS, none when empty) with the
 # script, its exit code, then the registry keys. The batch's own output is
-# dropped; the program's error stream is run.err.
+# dropped; the program's error stream is run.err. cmd reads the batch file
+# and reg writes its listing in the OEM code page (437 here), not in UTF-8.
 machine_batch() {
   local drive=$1 args=$2 w=$machine_work key
   {
@@ -128,11 +133,11 @@ machine_batch() {
       echo "reg query \"$key\" >>$(machine_quote "$(machine_z "$w/reg.txt")") 2>nul && echo $key>>$(machine_quote "$(machine_z "$w/reg.txt")")"
       echo "reg query \"$key\" /s >>$(machine_quote "$(machine_z "$w/reg.txt")") 2>nul"
     done
-  } >"$w/run.bat"
+  } | iconv -f UTF-8 -t CP437 >"$w/run.bat" || return 125
   rm -f "$w/code.txt"
   [ -n "$drive" ] && : >"$w/run.err"
   wine cmd /c "$(machine_z "$w/run.bat")" >/dev/null 2>&1 </dev/null
-  machine_parse_registry <"$w/reg.txt"
+  machine_parse_registry < <(iconv -f CP437 -t UTF-8 "$w/reg.txt")
   [ -n "$drive" ] || return 0
   local code
   code=$(tr -d '\r' <"$w/code.txt" 2>/dev/null)

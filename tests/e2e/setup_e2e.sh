@@ -33,6 +33,8 @@
 #   log LINE                     the next line of {MAIN}\install.log (CR LF)
 #   only WINPATH                 nothing in the folder but what the file,
 #                                folder, ini and log lines of the run name
+# Run files are UTF-8; the script and the log lines are compared in code
+# page 1252, the programs' own.
 # {WINDIR} and {PROGRAMS} stand for the machine's Windows directory and
 # Start-menu Programs folder, {UNINSTALLER} for the host file of the
 # uninstaller that the setups carry. Checks run in order; log and only last.
@@ -327,6 +329,13 @@ do_run() {  # RUN_FILE
   for line in "${LINES[@]}"; do
     [ "${line%% *}" = user ] && printf '%s\n' "$(expand_quoted "${line#user }")" >>"$script"
   done
+  # The scripted user reads and types the program's own text: code page
+  # 1252, as the package holds it; the run files are UTF-8.
+  if ! iconv -f UTF-8 -t CP1252 "$script" >"$script.ansi"; then
+    fail "the script has text that code page 1252 cannot hold"
+    return
+  fi
+  mv "$script.ansi" "$script"
 
   # The program of the run: a setup, or a command line as Windows starts it.
   local setup=""
@@ -425,14 +434,16 @@ do_run() {  # RUN_FILE
     host=$(machine_host_path "$file")
     named[$host]=1
     for line in "${log[@]}"; do expected+="$(expand "$line")"$'\r\n'; done
-    printf '%s' "$expected" >"$work/expected.log"
+    # The log is the programs' 1252 text.
+    printf '%s' "$expected" | iconv -f UTF-8 -t CP1252 >"$work/expected.log"
     if [ ! -f "$host" ]; then
       fail "log $file: missing"
     elif cmp -s "$host" "$work/expected.log"; then
       pass "log $file: ${#log[@]} lines"
     else
       fail "log $file differs:"
-      diff <(tr -d '\r' <"$work/expected.log") <(tr -d '\r' <"$host") | sed 's/^/    /'
+      diff <(tr -d '\r' <"$work/expected.log" | iconv -f CP1252 -t UTF-8) \
+        <(tr -d '\r' <"$host" | iconv -f CP1252 -t UTF-8) | sed 's/^/    /'
       cmp -s <(tr -d '\r' <"$work/expected.log") <(tr -d '\r' <"$host") && echo "    (line ends)"
     fi
   fi

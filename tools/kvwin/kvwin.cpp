@@ -4,6 +4,8 @@
 //   kvwin uninstallers              the registered uninstallers
 //   kvwin run "COMMAND LINE"        starts a Windows command line and waits
 //   kvwin lnk FILE                  the fields of a shell link (.lnk) file
+// Its words and what it prints are the host's UTF-8; the machine's own
+// text is code page 1252.
 #include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -327,6 +329,14 @@ int main(int argc, char** argv)
         return argc < 2 ? 2 : 0;
     }
     const char* command = argv[1];
+    // Windows paths, keys and command lines come as host (UTF-8) text, as
+    // kvwin prints them, and go to the machine as its 1252 text.
+    static char ansi[8][KV_HOST_PATH_MAX];
+    for (int i = 2; i < argc && i < 8; i++) {
+        if (!KvUtf8ToAnsi(argv[i], ansi[i], sizeof ansi[i]))
+            return Fail("'%s' is too long", argv[i]);
+        argv[i] = ansi[i];
+    }
     if (!strcmp(command, "path")) {
         if (argc != 3)
             return Fail("%s", "usage: kvwin path WINPATH");

@@ -206,6 +206,7 @@ check "code page: list --codepage reads the package's own" bash -c \
 # Refusals: the file and line, or the file's path for a name of the tree.
 refused() {  # refused TEXT PROJECT: build fails with exit 1 saying TEXT
   local out rc
+  rm -f "$cp/refused.pkg"
   out=$("$bin/kvpack" build "$2" -o "$cp/refused.pkg" 2>&1)
   rc=$?
   [ $rc -eq 1 ] && grep -qF -- "$1" <<<"$out" && [ ! -e "$cp/refused.pkg" ] ||
@@ -225,9 +226,14 @@ sed -i 's/LISEZMOI.TXT/BAD.TXT/' "$cp/readme-bad.toml"
 printf 'line one\nline two\nthe euro € and the rouble ₽\n' >"$cp/BAD.TXT"
 check "refused: a readme character, with its line" \
   refused "BAD.TXT:3: the character \"₽\" (U+20BD) is not in code page 1252" "$cp/readme-bad.toml"
-printf 'line one\ncaf\xe9 in Latin-1\n' >"$cp/BAD.TXT"
-check "refused: a readme that is not UTF-8, with its line" \
-  refused "BAD.TXT:2: not valid UTF-8 (byte 0xE9)" "$cp/readme-bad.toml"
+# Not UTF-8: Latin-1, an overlong form, a surrogate, a code point beyond
+# U+10FFFF, a sequence cut short by the end of the text.
+for bytes in 'caf\xe9 in Latin-1' 'over\xc0\xaflong' 'over\xe0\x80\xaflong' 'sur\xed\xa0\x80rogate' 'far \xf4\x90\x80\x80' 'cut \xe2\x82'; do
+  printf "line one\n$bytes" >"$cp/BAD.TXT"
+  lead=$(printf "$bytes" | od -An -tx1 | tr ' ' '\n' | grep -m1 '^[89a-f]' | tr a-f A-F)
+  check "refused: a readme that is not UTF-8 ($bytes), with its line" \
+    refused "BAD.TXT:2: not valid UTF-8 (byte 0x$lead)" "$cp/readme-bad.toml"
+done
 for bad in bad-name latin1-name; do
   accented "$cp/$bad.toml"
   sed -i "s/source = \"tree\"/source = \"$bad\"/" "$cp/$bad.toml"

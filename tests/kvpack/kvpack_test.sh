@@ -128,6 +128,16 @@ for compressor in "" --zlib; do
 done
 check "--zlib refuses the levels above 9" bash -c "! '$bin/kvpack' build '$work/big/project.toml' -o '$work/x' --zlib --level 10 2>/dev/null"
 
+# A source that does not read as it measured (a file of /proc: 0 bytes
+# by its size, more when read) fails the build; no package is left.
+printf '[product]\nname = "P"\nversion = "1"\n[install]\nmaindir = "C:\\\\P"\nuninstaller = false\n[[entry]]\nkind = "file"\nsource = "/proc/self/status"\ntarget = "%%MAINDIR%%\\\\s"\n' \
+  >"$work/proc.toml"
+for jobs in 1 2; do
+  check "a source that changed while packed fails the build ($jobs jobs)" bash -c \
+    "out=\$('$bin/kvpack' build '$work/proc.toml' -o '$work/proc.pkg' --jobs $jobs 2>&1); rc=\$?
+     [ \$rc -eq 1 ] && grep -q 'cannot read /proc/self/status' <<<\"\$out\" && [ ! -e '$work/proc.pkg' ]"
+done
+
 # Errors name the project file and line.
 printf '[product]\nname = "A"\nversion = 2\n' > "$work/bad.toml"
 check "error names file and line" bash -c "'$bin/kvpack' build '$work/bad.toml' -o '$work/x' 2>&1 | grep -q 'bad.toml:3'"

@@ -320,7 +320,8 @@ void BuildPackage(const Project& p, const BuildOptions& o)
             {
                 std::unique_lock<std::mutex> guard(lock);
                 changed.wait(guard, [&] { return ready[i] || stop; });
-                if (!ready[i])
+                // A piece that failed is ready too, with nothing in it.
+                if (!ready[i] || !failure.empty())
                     throw std::runtime_error(failure);
                 result = std::move(results[i]);
                 ++written;

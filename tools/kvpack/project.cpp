@@ -249,7 +249,6 @@ Project LoadProjectFile(const std::string& path)
     } else {
         r.page = FindCodePage(kDefaultCodePage);
     }
-    p.codePage = r.page->number;
     p.name = r.Stored(product, "name", "", true);
     p.version = r.Stored(product, "version", "", true);
     p.company = r.Stored(product, "company", "", false);

@@ -36,7 +36,6 @@ struct Object {
 // paths on the host (file, source, readme, licence) stay UTF-8.
 struct Project {
     std::string file;  // the project file itself
-    int codePage = 1252;
     std::string name, version, company, copyright;
     std::string readme, licence;            // resolved paths; empty: no page
     std::string readmeName, licenceName;    // as written in the project

@@ -35,7 +35,8 @@ const char kUsage[] =
     "  run \"COMMAND LINE\"      start a Windows command line, wait, exit with its code\n"
     "  lnk FILE                print a shell link's target, arguments, working directory,\n"
     "                          description and icon location\n"
-    "The machine lives in $KV_PREFIX (default $HOME/.kelvane).\n";
+    "The machine lives in $KV_PREFIX (default $HOME/.kelvane). Words and output\n"
+    "are UTF-8; the machine's own names are code page 1252.\n";
 
 int Fail(const char* format, const char* detail)
 {

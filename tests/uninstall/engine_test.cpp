@@ -694,25 +694,31 @@ TEST_F(UninstallRun, RunLogHoldsEveryStep)
 }
 
 #ifndef _WIN32
-// A device node natively (a character device of the test's own, never the
-// host's): refused before it is read, and not deleted.
+// Device nodes natively (of the test's own, never the host's): refused
+// before they are read, and not deleted. One reads as endless zeros, the
+// other as an empty file.
 TEST_F(UninstallRun, DeviceNodeIsRefusedAndKept)
 {
     char folder[] = "/tmp/kvundo-device-XXXXXX";
     ASSERT_TRUE(mkdtemp(folder));
-    std::string device = std::string(folder) + "/install.log";
-    // The same device as /dev/zero: read, it never ends.
-    if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
-        rmdir(folder);
-        GTEST_SKIP() << "cannot make a device node here";
+    for (unsigned minor : {5u, 3u}) {  // the devices of /dev/zero and /dev/null
+        SCOPED_TRACE(minor);
+        std::string device = std::string(folder) + "/install.log";
+        if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, minor)) != 0) {
+            rmdir(folder);
+            GTEST_SKIP() << "cannot make a device node here";
+        }
+        CUninstallEngine engine;
+        engine.SetCommandLine((char*)device.c_str());
+        EXPECT_EQ(engine.ReadLog(), KvLogDevice);
+        CUninstallEngine run;
+        std::string commandLine = "/S " + device;
+        EXPECT_EQ(run.Run((char*)commandLine.c_str(), 0), 1);
+        struct stat status;
+        EXPECT_EQ(lstat(device.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode));
+        unlink(device.c_str());
     }
-    CUninstallEngine engine;
-    std::string commandLine = "/S " + device;
-    EXPECT_EQ(engine.Run((char*)commandLine.c_str(), 0), 1);
-    struct stat status;
-    EXPECT_EQ(lstat(device.c_str(), &status), 0);
-    EXPECT_TRUE(S_ISCHR(status.st_mode));
-    unlink(device.c_str());
     rmdir(folder);
 }
 #endif

@@ -86,23 +86,19 @@ int CUninstallEngine::SetCommandLine(char* commandLine)
     return 1;
 }
 
-// Reads the open file whole into a new block with room for one more byte;
-// 0 when it cannot, or when it holds more than KV_LOG_SIZE bytes (a file
+// Reads the open file whole into a new block, at most KV_LOG_SIZE + 1
+// bytes: 0 when it cannot, or when there are more than KV_LOG_SIZE (a file
 // that grows while it is read counts as the bytes read), with *problem
-// set.
+// set. expected (the size the file claims) sizes the first block.
 static char* ReadWhole(FILE* file, size_t expected, size_t* size, int* problem)
 {
-    size_t capacity = expected + 2;
-    if (capacity > KV_LOG_SIZE + 2)
-        capacity = KV_LOG_SIZE + 2;
+    const size_t most = (size_t)KV_LOG_SIZE + 1;
+    size_t capacity = expected + 1 < most ? expected + 1 : most;
     char* block = new (std::nothrow) char[capacity];
     size_t used = 0;
-    while (block) {
-        // One byte is kept free for the reader's own end.
-        if (used + 1 == capacity) {
-            if (used > KV_LOG_SIZE)
-                break;
-            size_t larger = capacity * 2 > KV_LOG_SIZE + 2 ? KV_LOG_SIZE + 2 : capacity * 2;
+    while (block && used < most) {
+        if (used == capacity) {
+            size_t larger = capacity * 2 < most ? capacity * 2 : most;
             char* grown = new (std::nothrow) char[larger];
             if (grown)
                 memcpy(grown, block, used);
@@ -111,10 +107,10 @@ static char* ReadWhole(FILE* file, size_t expected, size_t* size, int* problem)
             capacity = larger;
             continue;
         }
-        size_t got = fread(block + used, 1, capacity - 1 - used, file);
-        used += got;
+        size_t got = fread(block + used, 1, capacity - used, file);
         if (got == 0)
             break;
+        used += got;
     }
     if (!block) {
         *problem = KvLogNoMemory;
@@ -159,13 +155,12 @@ int CUninstallEngine::ReadLog()
         fclose(file);
         return KvLogDevice;
     }
-    if (status.st_size < 0 || (unsigned long long)status.st_size > KV_LOG_SIZE) {
-        fclose(file);
-        return KvLogTooLarge;
-    }
+    // The size the file claims only sizes the first block: what counts is
+    // what can be read.
+    size_t expected = status.st_size > 0 && status.st_size <= KV_LOG_SIZE ? (size_t)status.st_size : 0;
     int problem = KvLogUsable;
     size_t size = 0;
-    char* block = ReadWhole(file, (size_t)status.st_size, &size, &problem);
+    char* block = ReadWhole(file, expected, &size, &problem);
     fclose(file);
     if (!block)
         return problem;

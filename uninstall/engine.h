@@ -63,7 +63,7 @@ class CUninstallView : public CInstallMonitor
 public:
     virtual ~CUninstallView() {}
     // A message box with no owner: the button pressed (IDYES, IDOK...),
-    // or 0 when no box could be shown.
+    // or 0 or less when no box could be shown.
     virtual int Message(const char* text, const char* caption, unsigned style)
     {
         (void)text;

@@ -251,7 +251,7 @@ void CUninstallEngine::Undo(CUninstallView* view)
 void CUninstallEngine::Tell(CUninstallView* view, const char* text, unsigned style)
 {
     Step("%s", text);
-    if (view && view->Message(text, KV_CAPTION, style))
+    if (view && view->Message(text, KV_CAPTION, style) > 0)
         return;
     if (!view && m_failures.GetSize() == 0 && strcmp(text, KV_SUCCESS) == 0)
         return;
@@ -290,15 +290,16 @@ int CUninstallEngine::Run(char* commandLine, CUninstallView* view)
         int answer = view->Message(KV_QUESTION, m_strTitle.GetBuffer(0), MB_ICONQUESTION | MB_YESNO);
         if (answer != IDYES) {
             // No box at all is not the person's No: the program could not
-            // ask (no display), and says so where it can.
-            if (answer == 0)
+            // ask (no display; Windows says 0, Wine -1), and says so where
+            // it can.
+            if (answer != IDNO)
                 Tell(0, "Uninstall cannot ask its question: no window can be shown (/S uninstalls without one). "
                         "Nothing has been removed.",
                      MB_ICONWARNING);
             else
                 Step("Cancelled: the answer was No. Nothing has been removed.");
             CloseRunLog();
-            return answer == 0 ? KV_EXIT_STOPPED : KV_EXIT_CANCELLED;
+            return answer != IDNO ? KV_EXIT_STOPPED : KV_EXIT_CANCELLED;
         }
         // Without its dialog nothing is undone, and the log stays for
         // another attempt; the person is told so instead of being told it

@@ -32,7 +32,8 @@ void Replace(std::string& text, const std::string& from, const std::string& to)
 // text, the item text in <>, "pause" after each line, and each message box
 // with its icon and caption; "progress" and "hidden" when the progress
 // dialog is shown and hidden. Paths of the fixture read as its
-// placeholders. answer is what the person presses (0: no box can be shown).
+// placeholders. answer is what the person presses (0 or -1: no box can be
+// shown).
 struct Recorder : CUninstallView {
     std::vector<std::pair<std::string, std::string>> names;  // path, placeholder
     std::string seen;
@@ -68,7 +69,7 @@ struct Recorder : CUninstallView {
         Add(std::string("[") + icon + " " + buttons + " \"" + caption + "\": " + text + "]");
         if ((style & MB_TYPEMASK) == MB_YESNO)
             return answer;
-        return answer ? IDOK : 0;
+        return answer > 0 ? IDOK : answer;
     }
     int ShowProgress() override
     {
@@ -580,6 +581,7 @@ TEST_F(UninstallRun, TheWholeRun)
          "", false},
         {"No", "%LOG%", log, IDNO, 1, 2, kQuestion, "", true},
         {"no box can be shown", "%LOG%", log, 0, 1, 6, kQuestion, "", true},
+        {"no box can be shown, as Wine says it", "%LOG%", log, -1, 1, 6, kQuestion, "", true},
         {"no progress dialog", "%LOG%", log, IDYES, 0, 6,
          std::string(kQuestion) + " no-progress [warning ok \"Kelvane\": Uninstall could not start: its window "
                                   "cannot be shown. Nothing has been removed.]",

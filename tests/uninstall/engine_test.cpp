@@ -1,7 +1,8 @@
-// The uninstaller's engine without a window: one table of logs, each undone
+// The uninstaller's engine without a window: tables of logs, each undone
 // on a fresh set of installed things (files, backups, directories,
-// Start-menu folders and shortcuts, registry keys), in the order the
-// program takes: title, lines, log deleted, lines undone.
+// Start-menu folders and shortcuts, registry keys) in the order the
+// program takes (log read, log deleted, lines undone); logs that cannot be
+// used; the command line; and the whole run as a recorded person sees it.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -44,10 +44,14 @@ std::string UninstallString()
     return value;
 }
 
-// Runs `kvwin run COMMAND` with the scripted user of script; its exit code.
-int RunScripted(const std::string& command, const std::string& script)
+// Runs `kvwin run COMMAND` with the scripted user of script (none when it
+// is empty) and with pauses that cost no time (the program says at its end
+// how long they were); its exit code, and what it wrote to standard error
+// in *errors.
+int RunScripted(const std::string& command, const std::string& script, std::string* errors = nullptr)
 {
     std::string scriptFile = ::testing::TempDir() + "unkv2_program.kvs";
+    std::string errorFile = ::testing::TempDir() + "unkv2_program.err";
     FILE* f = fopen(scriptFile.c_str(), "wb");
     if (!f)
         return -1;
@@ -55,13 +59,30 @@ int RunScripted(const std::string& command, const std::string& script)
     fclose(f);
     pid_t child = fork();
     if (child == 0) {
-        setenv("KV_SCRIPT", scriptFile.c_str(), 1);
+        if (script.empty())
+            unsetenv("KV_SCRIPT");
+        else
+            setenv("KV_SCRIPT", scriptFile.c_str(), 1);
+        setenv("KV_FAST_SLEEP", "1", 1);
+        if (!freopen(errorFile.c_str(), "w", stderr))
+            _exit(126);
         execl(KV_KVWIN_PROGRAM, "kvwin", "run", command.c_str(), (char*)0);
         _exit(127);
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
+    if (errors) {
+        std::string text;
+        FILE* e = fopen(errorFile.c_str(), "rb");
+        char buffer[4096];
+        size_t n;
+        while (e && (n = fread(buffer, 1, sizeof(buffer), e)) > 0)
+            text.append(buffer, n);
+        if (e)
+            fclose(e);
+        *errors = text;
+    }
     return WEXITSTATUS(status);
 }
 
@@ -90,6 +111,7 @@ protected:
         RegCloseKey(key);
         WriteBytes(main + "\\install.log",
                    "Application KvProg Zorva 1.0\r\n"
+                   "\r\n"
                    "CreateObject KvProg Zorva\\Read me.lnk\r\n"
                    "CreateFolder KvProg Zorva\r\n"
                    "CreateKey " + std::string(kKey) + "\r\n"
@@ -155,8 +177,10 @@ std::string Watches(const std::vector<std::string>& pictures)
            pictures[1] + "\"\n";
 }
 
-// No leaves everything; Yes undoes the installation and deletes the log;
-// a second start finds no log and names no product.
+// No leaves everything; Yes undoes the installation and deletes the log,
+// pausing after each of its 11 lines (the empty one too), and hides the
+// progress dialog before the closing message; a second start finds no log
+// and says so.
 TEST_F(UninstallProgram, AnswersAndSecondStart)
 {
     const std::string installed =
@@ -169,20 +193,24 @@ TEST_F(UninstallProgram, AnswersAndSecondStart)
     const std::vector<std::string> pictures = {std::string(KV_OUTPUT_DIR) + "/unkv2-object.png",
                                                std::string(KV_OUTPUT_DIR) + "/unkv2-file.png"};
     const std::string watch = Watches(pictures);
+    const std::string noLog =
+        "answer OK \"Uninstall cannot start: the installation log C:\\\\Program Files\\\\KvProg Zorva\\\\install.log "
+        "cannot be found. Nothing has been removed.\" \"Kelvane\"\n";
     struct Case {
         const char* what;
         const std::string& command;
         std::string script;
+        int exitCode;
         const std::string& state;
         bool progress;  // the progress dialog showed the lines being undone
         bool closing;   // the closing message was shown
+        const char* errors;  // what standard error holds
     } cases[] = {
-        {"No, the log's path in double quotes", quoted, watch + Confirm("NO", "KvProg Zorva 1.0"),
-         installed, false, false},
-        {"Yes, as Windows starts it", registered,
-         watch + Confirm("YES", "KvProg Zorva 1.0") + Closing(snapshot), removed, true, true},
-        {"a second start", registered, watch + Confirm("YES", "Kelvane") + Closing(snapshot), removed,
-         false, true},
+        {"No, the log's path in double quotes", quoted, watch + Confirm("NO", "KvProg Zorva 1.0"), 2, installed,
+         false, false, ""},
+        {"Yes, as Windows starts it", registered, watch + Confirm("YES", "KvProg Zorva 1.0") + Closing(snapshot), 0,
+         removed, true, true, "KV_FAST_SLEEP total 550 ms\n"},
+        {"a second start", registered, watch + noLog, 1, removed, false, false, ""},
     };
     EXPECT_EQ(State(), installed);
     for (const Case& c : cases) {
@@ -190,10 +218,55 @@ TEST_F(UninstallProgram, AnswersAndSecondStart)
         unlink(snapshot.c_str());
         for (const std::string& picture : pictures)
             unlink(picture.c_str());
-        EXPECT_EQ(RunScripted(c.command, c.script), 0);
+        std::string errors;
+        EXPECT_EQ(RunScripted(c.command, c.script, &errors), c.exitCode);
+        EXPECT_EQ(errors, c.errors);
         EXPECT_EQ(State(), c.state);
         for (const std::string& picture : pictures)
             EXPECT_EQ(access(picture.c_str(), F_OK) == 0, c.progress) << picture;
         EXPECT_EQ(access(snapshot.c_str(), F_OK) == 0, c.closing);
     }
+}
+
+// When the closing message shows, the progress dialog is gone: a window the
+// script waits for in vain makes the scripted user list every visible
+// window, and the closing message is the only one.
+TEST_F(UninstallProgram, ProgressIsHiddenBeforeTheClosingMessage)
+{
+    std::string errors;
+    EXPECT_EQ(RunScripted(UninstallString(), Confirm("YES", "KvProg Zorva 1.0") + "wait \"No such window\"\n", &errors),
+              3);
+    EXPECT_NE(errors.find("a window \"No such window\" / windows \"Kelvane\"\n"), std::string::npos) << errors;
+    EXPECT_EQ(State(), "program settings=old settings");
+}
+
+// /S: no window, no question, no pause, no script needed; /LOG= keeps the
+// steps. Without /S and without a user the program does not report
+// success: it says on standard error that nobody can answer it.
+TEST_F(UninstallProgram, Silent)
+{
+    const std::string installed =
+        "log a.txt b.cfg DATA main backup key link menu program settings=new settings";
+    const std::string removed = "program settings=old settings";
+    const std::string runLog = "C:\\Program Files\\kvprog run.txt";
+    std::string errors;
+    EXPECT_NE(RunScripted(UninstallString(), "", &errors), 0);
+    EXPECT_NE(errors.find("no user"), std::string::npos) << errors;
+    EXPECT_EQ(State(), installed);
+
+    const std::string command = "C:\\WINDOWS\\unkv2.exe /S /LOG=\"" + runLog + "\" " + std::string(kMain) + "\\install.log";
+    EXPECT_EQ(RunScripted(command, "", &errors), 0);
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(State(), removed);
+    std::string steps = ReadBytes(runLog);
+    EXPECT_EQ(steps.find("Uninstalling with the installation log C:\\Program Files\\KvProg Zorva\\install.log\r\n"), 0u)
+        << steps;
+    EXPECT_NE(steps.find("\r\nDeleting file: C:\\Program Files\\KvProg Zorva\\a.txt\r\n"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("\r\nDone, with 0 failures.\r\n"), std::string::npos) << steps;
+    DeleteFileA(runLog.c_str());
+
+    EXPECT_EQ(RunScripted(command, "", &errors), 1);
+    EXPECT_EQ(errors, "unkv2: Uninstall cannot start: the installation log C:\\Program Files\\KvProg Zorva\\install.log "
+                      "cannot be found. Nothing has been removed.\n");
+    DeleteFileA(runLog.c_str());
 }

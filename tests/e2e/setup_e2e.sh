@@ -12,6 +12,10 @@
 #                                UninstallString of the product NAME, or:
 #   command LINE                 start a Windows command line
 #   machine same                 the machine of the run before (else a new one)
+#   split                        the setup program without a package runs,
+#                                the project's package beside it as install.1
+#   planted FILE.toml            the package of another project lies beside
+#                                the setup as install.1 in its current folder
 #   destination WINPATH          what the user types as the destination: {MAIN};
 #                                {MAINPATH} is it without a trailing backslash
 #   let NAME | VALUE             another placeholder, {NAME}
@@ -98,6 +102,20 @@ while IFS= read -r line; do
   split_fields "$line"
   touch -d "${F[1]}" "$work/product/${F[0]}"
 done <"$here/product/file-times"
+
+# Bare packages (install.1) carry the uninstaller of the machine's setups.
+declare -A packages
+package_for() {  # the bare package of a project, built once
+  local project=$1
+  if [ -z "${packages[$project]:-}" ]; then
+    local out=$work/packages/${project%.toml}.1
+    mkdir -p "$(dirname "$out")"
+    machine_kvpack build "$work/product/$project" --uninstaller "$(machine_uninstaller_program)" -o "$out" \
+      >/dev/null || return 1
+    packages[$project]=$out
+  fi
+  echo "${packages[$project]}"
+}
 
 # The setups carry the uninstaller that kvpack finds beside the setup program.
 declare -A setups
@@ -295,7 +313,7 @@ do_run() {  # RUN_FILE
   load "$1"
   named=()
   V=()
-  local line verb rest project="" product="" command="" fresh=1
+  local line verb rest project="" product="" command="" fresh=1 split=0 planted=""
   local log=() only=() prepares=() checks=() script=$work/$run.script
   declare -A keys=() start_menu=()
   : >"$script"
@@ -308,6 +326,8 @@ do_run() {  # RUN_FILE
       uninstall) product=$rest ;;
       command) command=$rest ;;
       machine) [ "$rest" = same ] && fresh=0 ;;
+      split) split=1 ;;
+      planted) planted=$rest ;;
       destination) V[MAIN]=$rest V[MAINPATH]=${rest%\\} ;;
       let) split_fields "$rest"; V[${F[0]}]=${F[1]} ;;
       prepare) prepares+=("$rest") ;;
@@ -329,8 +349,14 @@ do_run() {  # RUN_FILE
   done
 
   # The program of the run: a setup, or a command line as Windows starts it.
-  local setup=""
-  if [ -n "$project" ]; then
+  local setup="" beside="" cwd=$machine_work/cwd
+  if [ -n "$project" ] && [ $split = 1 ]; then
+    setup=$(machine_setup_program)
+    if ! beside=$(package_for "$project"); then
+      fail "packing $project"
+      return
+    fi
+  elif [ -n "$project" ]; then
     if ! setup=$(setup_for "$project"); then
       fail "packing $project"
       return
@@ -356,12 +382,18 @@ do_run() {  # RUN_FILE
     touch -d "${F[2]}" "$host"
   done
 
+  if [ -n "$planted" ] && ! beside=$(package_for "$planted"); then
+    fail "packing $planted"
+    return
+  fi
+  [ -n "$beside" ] && cp "$beside" "$cwd/install.1"
   if [ -n "$setup" ]; then
     machine_run_setup "$setup" "$script"
   else
     machine_run_command "$command" "$script"
   fi
   local code=$?
+  rm -f "$cwd/install.1"
 
   for line in "${checks[@]}"; do
     verb=${line%% *}

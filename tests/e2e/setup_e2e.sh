@@ -16,6 +16,9 @@
 #                                the project's package beside it as install.1
 #   planted FILE.toml            the package of another project lies beside
 #                                the setup as install.1 in its current folder
+#   signed                       the setup is signed (Authenticode, with a
+#                                certificate made here) after kvpack made it,
+#                                when it is a Windows program
 #   destination WINPATH          what the user types as the destination: {MAIN};
 #                                {MAINPATH} is it without a trailing backslash
 #   let NAME | VALUE             another placeholder, {NAME}
@@ -115,6 +118,25 @@ package_for() {  # the bare package of a project, built once
     packages[$project]=$out
   fi
   echo "${packages[$project]}"
+}
+
+# A signed copy of a setup that is a Windows program, signed with a
+# throwaway certificate and verified; any other program is left as it is.
+signed_copy() {  # SETUP: prints the signed copy's path
+  local setup=$1 out=${1%.exe}-signed.exe
+  if [ "$(head -c 2 "$setup")" != MZ ]; then
+    echo "$setup"
+    return 0
+  fi
+  if [ ! -f "$work/cert.pem" ]; then
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 2 \
+      -subj "/CN=Kelvane Test Signing" >/dev/null 2>&1 || return 1
+  fi
+  if [ ! -f "$out" ]; then
+    osslsigncode sign -certs "$work/cert.pem" -key "$work/key.pem" -in "$setup" -out "$out" >/dev/null &&
+      osslsigncode verify -CAfile "$work/cert.pem" "$out" >/dev/null 2>&1 || return 1
+  fi
+  echo "$out"
 }
 
 # The setups carry the uninstaller that kvpack finds beside the setup program.
@@ -313,7 +335,7 @@ do_run() {  # RUN_FILE
   load "$1"
   named=()
   V=()
-  local line verb rest project="" product="" command="" fresh=1 split=0 planted=""
+  local line verb rest project="" product="" command="" fresh=1 split=0 planted="" signed=0
   local log=() only=() prepares=() checks=() script=$work/$run.script
   declare -A keys=() start_menu=()
   : >"$script"
@@ -327,6 +349,7 @@ do_run() {  # RUN_FILE
       command) command=$rest ;;
       machine) [ "$rest" = same ] && fresh=0 ;;
       split) split=1 ;;
+      signed) signed=1 ;;
       planted) planted=$rest ;;
       destination) V[MAIN]=$rest V[MAINPATH]=${rest%\\} ;;
       let) split_fields "$rest"; V[${F[0]}]=${F[1]} ;;
@@ -359,6 +382,10 @@ do_run() {  # RUN_FILE
   elif [ -n "$project" ]; then
     if ! setup=$(setup_for "$project"); then
       fail "packing $project"
+      return
+    fi
+    if [ $signed = 1 ] && ! setup=$(signed_copy "$setup"); then
+      fail "signing the setup of $project"
       return
     fi
   elif [ -n "$product" ]; then

@@ -346,3 +346,42 @@ TEST(PackageCheck, SignedSetupProgram)
     }
     DeleteFileA("signed.exe");
 }
+
+// While the package is open nobody can write, rename or delete its file:
+// the check and the run read the same bytes. Others may still read it.
+TEST(PackageStream, FileHeldWhileOpen)
+{
+    WriteBytes("held.pkg", MinimalRecord("Held"));
+    CPackageStream stream;
+    ASSERT_TRUE(stream.OpenPackageFile("held.pkg"));
+    struct Case {
+        const char* what;
+        DWORD access;
+        DWORD share;
+        DWORD disposition;
+        int opens;
+    } cases[] = {
+        {"read, sharing reading and writing", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 1},
+        {"write", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, 0},
+        {"truncate", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, 0},
+        {"read, sharing nothing", GENERIC_READ, 0, OPEN_EXISTING, 0},
+    };
+    for (const Case& c : cases) {
+        HANDLE other = CreateFileA("held.pkg", c.access, c.share, 0, c.disposition, FILE_ATTRIBUTE_NORMAL, 0);
+        EXPECT_EQ(other != INVALID_HANDLE_VALUE, c.opens != 0) << c.what;
+        if (other != INVALID_HANDLE_VALUE)
+            CloseHandle(other);
+        else
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION) << c.what;
+    }
+    EXPECT_FALSE(DeleteFileA("held.pkg"));
+    EXPECT_FALSE(MoveFileA("held.pkg", "moved.pkg"));
+    EXPECT_EQ(ReadBytes("held.pkg"), MinimalRecord("Held"));
+    char product[8] = "";
+    unsigned char formatAndLength[8];
+    EXPECT_EQ(stream.Read(formatAndLength, 8), 8u);
+    EXPECT_EQ(stream.Read(product, 5), 5u);
+    EXPECT_STREQ(product, "Held");
+    stream.Close();
+    EXPECT_TRUE(DeleteFileA("held.pkg"));
+}

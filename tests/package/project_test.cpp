@@ -145,7 +145,10 @@ TEST(ProjectRecord, ChecksumValues)
     EXPECT_EQ(q.m_fileList.GetSize(), 0);
     EXPECT_EQ(q.m_kindList.GetSize(), 0);
 
-    // One changed byte of the record shows in the sum.
+    // One changed byte of the record shows in the sum. (An open package
+    // lets nobody write its file.)
+    p.m_package.Close();
+    q.m_package.Close();
     minimal[10] ^= 1;
     TestProject r;
     OpenBytes(r, minimal);

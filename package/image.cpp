@@ -173,26 +173,28 @@ KvPlace KvFindPackage(CPackageSource* source, unsigned long* start, unsigned lon
     const char* why = 0;
     if (windows && ReadWindows(source, 0, total, &h, &why)) {
         programEnd = h.end;
-        if (h.securityAt != 0 || h.securitySize != 0) {
+        // A certificate table of no bytes is no signature.
+        if (h.securitySize != 0) {
             // Signed: the certificate table must end the file, and the
             // package ends where the padding in front of it begins.
-            if (h.securityAt > total || h.securitySize > total - h.securityAt || h.securitySize == 0) {
+            if (h.securityAt > total || h.securitySize > total - h.securityAt) {
                 snprintf(problem, size, "the program carries no package: its certificate table lies outside it");
                 return KvPlaceBroken;
             }
             if (h.securityAt + (unsigned long long)h.securitySize != total) {
-                snprintf(problem, size, "the program carries no package: bytes follow its certificate table");
+                snprintf(problem, size, "the program carries no package: its certificate table does not end the file");
                 return KvPlaceBroken;
             }
             end = h.securityAt;
             unsigned char pad[8];
-            unsigned long padRoom = end - programEnd < 8 ? (unsigned long)(end - programEnd) : 8;
+            unsigned long padRoom = end <= programEnd ? 0 : end - programEnd < 8 ? (unsigned long)(end - programEnd) : 8;
             if (!ReadAll(source, end - padRoom, pad, padRoom))
                 padRoom = 0;
             // The padding is zeros, up to 7 of them; so may be the high
             // bytes of the offset. The fewest zeros that leave a possible
-            // offset are the padding: one byte fewer than the real padding
-            // leaves an offset far below the program's end.
+            // offset are the padding: taking fewer zeros than the real
+            // padding reads the real offset shifted down by whole bytes,
+            // far below the program's end.
             for (unsigned long k = 0; k < 8 && k <= padRoom; ++k) {
                 if (k > 0 && pad[padRoom - k] != 0)
                     break;

@@ -1,5 +1,5 @@
-// The package check: one walk over a whole package through a read-only
-// handle, stopping at the first thing the setup program could not install.
+// The package check: one walk over a whole package through one open file,
+// stopping at the first thing the setup program could not install.
 #include "check.h"
 
 #include <new>
@@ -11,6 +11,8 @@
 
 // Read and inflate buffers of the entries.
 #define KV_CHECK_BUFFER (64 * 1024)
+// The buffer the targets of the file records are read through.
+#define KV_TARGET_BUFFER 4096
 // The readers' limits: project strings, and the ids read behind
 // "OBJECTID=".
 #define KV_STRING_LIMIT 511
@@ -36,22 +38,48 @@ static void FieldName(int field, char* item, int size)
 }
 
 CPackageCheck::CPackageCheck(CPackageVisitor* visitor)
-    : m_pVisitor(visitor ? visitor : &m_quiet), m_pFile(0), m_nStart(0), m_nSize(0), m_nAt(0),
-      m_nCrc(KV_RECORD_CRC_START), m_pInput(0), m_pOutput(0), m_pTargets(0), m_nFilesAt(0),
-      m_nEntries(0), m_part(KvPartNone), m_offset(0)
+    : m_pVisitor(visitor ? visitor : &m_quiet), m_pSource(0), m_nStart(0), m_nSize(0), m_nAt(0),
+      m_nCrc(KV_RECORD_CRC_START), m_pInput(0), m_pOutput(0), m_nFilesAt(0), m_nEntries(0),
+      m_part(KvPartNone), m_offset(0)
 {
+    memset(&m_walk, 0, sizeof(m_walk));
+    memset(&m_targets, 0, sizeof(m_targets));
     m_item[0] = 0;
     m_problem[0] = 0;
 }
 
 CPackageCheck::~CPackageCheck()
 {
-    if (m_pFile)
-        fclose(m_pFile);
-    if (m_pTargets)
-        fclose(m_pTargets);
     delete[] m_pInput;
     delete[] m_pOutput;
+    delete[] m_walk.buffer;
+    delete[] m_targets.buffer;
+}
+
+unsigned long CPackageCheck::Take(Cursor* cursor, void* buffer, unsigned long n)
+{
+    unsigned long got = 0;
+    while (got < n) {
+        if (cursor->used < cursor->filled) {
+            unsigned long take = cursor->filled - cursor->used;
+            if (take > n - got)
+                take = n - got;
+            memcpy((char*)buffer + got, cursor->buffer + cursor->used, take);
+            cursor->used += take;
+            got += take;
+            continue;
+        }
+        unsigned long next = cursor->at + cursor->filled;
+        if (next >= m_nSize)
+            break;
+        unsigned long fill = m_nSize - next < cursor->capacity ? m_nSize - next : cursor->capacity;
+        cursor->at = next;
+        cursor->used = 0;
+        cursor->filled = m_pSource->ReadAt((unsigned long long)m_nStart + next, cursor->buffer, fill);
+        if (cursor->filled == 0)
+            break;
+    }
+    return got;
 }
 
 int CPackageCheck::Fail(KvPackagePart part, const char* item, unsigned long offset, const char* problem)
@@ -68,18 +96,22 @@ int CPackageCheck::Read(void* buffer, unsigned long n, const char* item, KvPacka
 {
     if (m_nSize - m_nAt < n)
         return Fail(part, item, m_nAt, "the package ends inside it");
-    if (n > 0 && fread(buffer, 1, n, m_pFile) != n)
+    if (n > 0 && Take(&m_walk, buffer, n) != n)
         return Fail(KvPartFile, item, m_nAt, "the file cannot be read");
     m_nAt += n;
     return 1;
 }
 
-int CPackageCheck::Skip(unsigned long n)
+// Passes over n bytes, reading them: a file that cannot be read shows here.
+// The bytes of an uninstaller program go to its image as they pass.
+int CPackageCheck::Skip(unsigned long n, CProgramImage* image)
 {
     while (n > 0) {
         unsigned long step = n > KV_CHECK_BUFFER ? KV_CHECK_BUFFER : n;
-        if (fread(m_pInput, 1, step, m_pFile) != step)
+        if (Take(&m_walk, m_pInput, step) != step)
             return Fail(KvPartFile, "the package", m_nAt, "the file cannot be read");
+        if (image)
+            image->Add(m_pInput, step);
         m_nAt += step;
         n -= step;
         m_pVisitor->OnProgress(m_nAt, m_nSize);
@@ -287,7 +319,7 @@ int CPackageCheck::Entry(long index, const char* target)
         while (result == Z_OK) {
             if (zs.avail_in == 0 && left > 0) {
                 unsigned long n = left > KV_CHECK_BUFFER ? KV_CHECK_BUFFER : left;
-                if (fread(m_pInput, 1, n, m_pFile) != n) {
+                if (Take(&m_walk, m_pInput, n) != n) {
                     inflateEnd(&zs);
                     return Fail(KvPartFile, item, start, "the file cannot be read");
                 }
@@ -328,23 +360,44 @@ int CPackageCheck::Entry(long index, const char* target)
 }
 
 // The target of the next file record that has an entry, read through the
-// second handle from records the walk has already found sound.
+// second cursor from records the walk has already found sound.
 int CPackageCheck::NextTarget(char* text)
 {
     for (;;) {
         unsigned char bytes[4];
-        if (fread(bytes, 1, 4, m_pTargets) != 4)
+        if (Take(&m_targets, bytes, 4) != 4)
             return 0;
         unsigned long kind = KvLe32(bytes);
-        if (fread(bytes, 1, 4, m_pTargets) != 4)
+        if (Take(&m_targets, bytes, 4) != 4)
             return 0;
         unsigned long n = KvLe32(bytes);
-        if (n > KV_STRING_LIMIT || fread(text, 1, n + 1, m_pTargets) != n + 1)
+        if (n > KV_STRING_LIMIT || Take(&m_targets, text, n + 1) != n + 1)
             return 0;
         text[n] = 0;
         if (kind == 1)
-            return fread(bytes, 1, 4, m_pTargets) == 4;
+            return Take(&m_targets, bytes, 4) == 4;
     }
+}
+
+// The uninstaller item's program, when the setup installs it: a Windows
+// program whose checksum matches its bytes, or an ELF program whose tables
+// lie within it (see CProgramImage).
+int CPackageCheck::Uninstaller(unsigned long length)
+{
+    unsigned long start = m_nAt - 4;
+    CProgramImage image;
+    char problem[200];
+    if (!image.ReadHeaders(m_pSource, (unsigned long long)m_nStart + m_nAt, length)) {
+        snprintf(problem, sizeof(problem), "the program it holds is damaged: %s", image.GetProblem());
+        return Fail(KvPartUninstaller, "uninstaller item", start, problem);
+    }
+    if (!Skip(length, &image))
+        return 0;
+    if (!image.Finish()) {
+        snprintf(problem, sizeof(problem), "the program it holds is damaged: %s", image.GetProblem());
+        return Fail(KvPartUninstaller, "uninstaller item", start, problem);
+    }
+    return 1;
 }
 
 int CPackageCheck::Walk()
@@ -363,12 +416,13 @@ int CPackageCheck::Walk()
             return 0;
         if (m_nSize - m_nAt < n)
             return Fail(KvPartTextBlock, blocks[b], start, "the package ends inside it");
-        if (!Skip(n))
+        if (!Skip(n, 0))
             return 0;
         m_pVisitor->OnTextBlock(b, n);
     }
-    if (m_nEntries > 0 && fseek(m_pTargets, (long)(m_nStart + m_nFilesAt), SEEK_SET) != 0)
-        return Fail(KvPartFile, "the package", m_nFilesAt, "the file cannot be read");
+    m_targets.at = m_nFilesAt;
+    m_targets.used = 0;
+    m_targets.filled = 0;
     for (long i = 0; i < m_nEntries; ++i) {
         char target[KV_STRING_LIMIT + 1];
         if (!NextTarget(target))
@@ -385,7 +439,7 @@ int CPackageCheck::Walk()
             return 0;
         if (m_nSize - m_nAt < n)
             return Fail(KvPartUninstaller, "uninstaller item", start, "the package ends inside it");
-        if (!Skip(n))
+        if (uninstaller == 1 ? !Uninstaller(n) : !Skip(n, 0))
             return 0;
         m_pVisitor->OnUninstaller(n);
     }
@@ -397,46 +451,72 @@ int CPackageCheck::Walk()
     return 1;
 }
 
+namespace {
+
+// A file named by its path, read through one stdio handle.
+class CFileSource : public CPackageSource
+{
+public:
+    CFileSource(const char* path) : m_pFile(fopen(path, "rb")) {}
+    virtual ~CFileSource()
+    {
+        if (m_pFile)
+            fclose(m_pFile);
+    }
+    int IsOpen() { return m_pFile != 0; }
+    virtual unsigned long long GetFileLength()
+    {
+        if (fseek(m_pFile, 0, SEEK_END) != 0)
+            return 0;
+        long total = ftell(m_pFile);
+        return total < 0 ? 0 : (unsigned long long)total;
+    }
+    virtual unsigned long ReadAt(unsigned long long offset, void* buffer, unsigned long n)
+    {
+        if (offset > 0x7FFFFFFFUL || fseek(m_pFile, (long)offset, SEEK_SET) != 0)
+            return 0;
+        return (unsigned long)fread(buffer, 1, n, m_pFile);
+    }
+
+private:
+    CFileSource(const CFileSource&);
+    FILE* m_pFile;
+};
+
+}  // namespace
+
 int CPackageCheck::Check(const char* path)
 {
-    m_pFile = fopen(path, "rb");
-    m_pTargets = fopen(path, "rb");
-    if (!m_pFile || !m_pTargets)
+    CFileSource file(path);
+    if (!file.IsOpen())
         return Fail(KvPartFile, path, 0, "the file cannot be opened");
+    unsigned long start = 0, size = 0;
+    char problem[200];
+    if (KvFindPackage(&file, &start, &size, problem, sizeof(problem)) != KvPlaceFound) {
+        unsigned long long total = file.GetFileLength();
+        return Fail(KvPartFile, path, total >= 4 ? (unsigned long)total - 4 : 0, problem);
+    }
+    return Check(&file, path, start, size);
+}
+
+int CPackageCheck::Check(CPackageSource* source, const char* name, unsigned long start, unsigned long size)
+{
+    m_pSource = source;
+    m_nStart = 0;
+    m_nSize = size;
+    m_nAt = 0;
     m_pInput = new (std::nothrow) unsigned char[KV_CHECK_BUFFER];
     m_pOutput = new (std::nothrow) unsigned char[KV_CHECK_BUFFER];
-    if (!m_pInput || !m_pOutput)
-        return Fail(KvPartFile, path, 0, "there is not enough memory to check it");
-
-    // Where the package lies: the whole file, or before the start offset
-    // at the end of a program that carries it.
-    unsigned char head[2] = {0, 0};
-    size_t got = fread(head, 1, 2, m_pFile);
-    if (fseek(m_pFile, 0, SEEK_END) != 0)
-        return Fail(KvPartFile, path, 0, "the file cannot be read");
-    long total = ftell(m_pFile);
-    if (total < 0)
-        return Fail(KvPartFile, path, 0, "the file cannot be read");
-    m_nStart = 0;
-    m_nSize = (unsigned long)total;
-    if (got == 2 && ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 0x7F && head[1] == 'E'))) {
-        unsigned char tail[4];
-        if (total < 6 || fseek(m_pFile, total - 4, SEEK_SET) != 0 || fread(tail, 1, 4, m_pFile) != 4)
-            return Fail(KvPartFile, path, 0, "the program carries no package");
-        unsigned long start = KvLe32(tail);
-        if (start < 2 || start > (unsigned long)total - 4)
-            return Fail(KvPartFile, path, (unsigned long)total - 4, "the program carries no package");
-        m_nStart = start;
-        m_nSize = (unsigned long)total - 4 - start;
-    }
-    if (fseek(m_pFile, (long)m_nStart, SEEK_SET) != 0)
-        return Fail(KvPartFile, path, 0, "the file cannot be read");
+    m_walk.buffer = new (std::nothrow) unsigned char[KV_CHECK_BUFFER];
+    m_walk.capacity = KV_CHECK_BUFFER;
+    m_targets.buffer = new (std::nothrow) unsigned char[KV_TARGET_BUFFER];
+    m_targets.capacity = KV_TARGET_BUFFER;
+    if (!m_pInput || !m_pOutput || !m_walk.buffer || !m_targets.buffer)
+        return Fail(KvPartFile, name, 0, "there is not enough memory to check it");
+    m_nStart = start;
     m_pVisitor->OnStart(m_nStart, m_nSize);
     int sound = Walk();
-    fclose(m_pFile);
-    fclose(m_pTargets);
-    m_pFile = 0;
-    m_pTargets = 0;
+    m_pSource = 0;
     return sound;
 }
 

@@ -1,17 +1,20 @@
-// CPackageCheck: reads a whole package, front to back, through a handle of
-// its own and tells whether the setup program can install it: the record
-// within the file with its checksum, every string within its reader's
-// buffer, every count within what is left of the file, the text blocks,
-// every compressed entry inflating to its end with its Adler-32 and nothing
-// after it, and the uninstaller item ending the package. Memory stays the
-// same whatever the package's size.
+// CPackageCheck: reads a whole package, front to back, and tells whether the
+// setup program can install it: the record within the file with its
+// checksum, every string within its reader's buffer, every count within
+// what is left of the file, the text blocks, every compressed entry
+// inflating to its end with its Adler-32 and nothing after it, and the
+// uninstaller item ending the package, its program whole when it is
+// installed. Memory stays the same whatever the package's size.
 //
-// The setup program checks before its wizard shows; kvpack lists a package
-// through the same walk, as a CPackageVisitor.
+// The setup program checks the very file it then installs from, through
+// the handle its package stream holds, before its wizard shows; kvpack
+// lists a package through the same walk, as a CPackageVisitor.
 #ifndef KV_PACKAGE_CHECK_H
 #define KV_PACKAGE_CHECK_H
 
 #include <stdio.h>
+
+#include "image.h"
 
 // What the walk finds, item by item, for a caller that shows it. Field
 // numbers are those of the project record (1 to 29).
@@ -60,6 +63,9 @@ public:
     // Checks the package in path: a bare package, or a program with a
     // package appended. 1 when it is sound; 0 with the problem recorded.
     int Check(const char* path);
+    // Checks the package of size bytes at start in an open file, named name
+    // in what the check reports.
+    int Check(CPackageSource* source, const char* name, unsigned long start, unsigned long size);
 
     // The problem: the part, a name for the item within it (for instance
     // "record field 2 (product name)" or "entry 3 (%MAINDIR%\ZORVA.EXE)"),
@@ -83,14 +89,28 @@ private:
     int Field(int field, char* text, int limit);
     int Count(int field, unsigned long each, long* count);
     int Walk();
+    int Uninstaller(unsigned long length);
     int Record(long* readme, long* licence, long* uninstaller);
     int Entry(long index, const char* target);
     int NextTarget(char* text);
-    int Skip(unsigned long n);
+    int Skip(unsigned long n, CProgramImage* image);
+
+    // One way forward through the package, with a buffer of its own: the
+    // walk and the reading of the targets each have one, over one file.
+    struct Cursor {
+        unsigned long at;         // package offset of the buffer's first byte
+        unsigned long used;       // bytes of the buffer taken
+        unsigned long filled;     // bytes in the buffer
+        unsigned long capacity;
+        unsigned char* buffer;
+    };
+    // Up to n bytes of the package for the cursor; how many arrived.
+    unsigned long Take(Cursor* cursor, void* buffer, unsigned long n);
 
     CPackageVisitor* m_pVisitor;
     CPackageVisitor m_quiet;
-    FILE* m_pFile;
+    CPackageSource* m_pSource;
+    Cursor m_walk;
     unsigned long m_nStart;     // file offset of the package
     unsigned long m_nSize;      // the package's length
     unsigned long m_nAt;        // bytes of the package read so far
@@ -98,9 +118,9 @@ private:
     unsigned char* m_pInput;    // read buffer of the entries
     unsigned char* m_pOutput;   // inflate's output, thrown away
     // The entries are named by the targets of their file records: a second
-    // handle reads them from the record, one file record after another,
+    // cursor reads them from the record, one file record after another,
     // as the walk comes to each entry.
-    FILE* m_pTargets;
+    Cursor m_targets;
     unsigned long m_nFilesAt;   // package offset of the first file record
     long m_nEntries;            // file records that have an entry
     KvPackagePart m_part;

@@ -3,12 +3,17 @@
 
 #include "stream.h"
 
-#include "record.h"
-
 #include <new>
+#include <stdio.h>
 #include <string.h>
 
-CPackageStream::CPackageStream() : m_pFile(0), m_bFailed(0), m_nPosition(0), m_nSize(0)
+// Entries are fed to the decompressor in small pieces; a large buffer keeps
+// that from turning into one system call per piece.
+#define KV_STREAM_BUFFER (64 * 1024)
+
+CPackageStream::CPackageStream()
+    : m_hFile(INVALID_HANDLE_VALUE), m_pBuffer(0), m_nBufferAt(0), m_nBuffered(0), m_bFailed(0), m_nStart(0),
+      m_nPosition(0), m_nSize(0)
 {
 }
 
@@ -19,115 +24,162 @@ CPackageStream::~CPackageStream()
 
 void CPackageStream::Close()
 {
-    if (m_pFile)
-        fclose(m_pFile);
-    m_pFile = 0;
+    if (m_hFile != INVALID_HANDLE_VALUE)
+        ::CloseHandle(m_hFile);
+    m_hFile = INVALID_HANDLE_VALUE;
+    delete[] m_pBuffer;
+    m_pBuffer = 0;
+    m_nBuffered = 0;
 }
 
-// Windows programs begin with "MZ"; the programs of the native build are ELF
-// files, which begin with 0x7F 'E'. A bare package begins with its format
-// value 100, which is neither.
-int CPackageStream::IsExecutable(const unsigned char* signature)
+// Open for reading, shared for reading only: while the handle is open
+// nobody can write, rename or delete the file.
+HANDLE CPackageStream::OpenShared(const char* path)
 {
-    return (signature[0] == 'M' && signature[1] == 'Z') ||
-           (signature[0] == 0x7F && signature[1] == 'E');
+    return ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
+}
+
+unsigned long long CPackageStream::GetFileLength()
+{
+    DWORD high = 0;
+    DWORD low = ::GetFileSize(m_hFile, &high);
+    if (low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR)
+        return 0;
+    return ((unsigned long long)high << 32) | low;
+}
+
+unsigned long CPackageStream::ReadAt(unsigned long long offset, void* buffer, unsigned long n)
+{
+    if (m_hFile == INVALID_HANDLE_VALUE)
+        return 0;
+    LONG high = (LONG)(offset >> 32);
+    DWORD low = ::SetFilePointer(m_hFile, (LONG)(DWORD)offset, &high, FILE_BEGIN);
+    if (low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR)
+        return 0;
+    unsigned long done = 0;
+    while (done < n) {
+        DWORD got = 0;
+        if (!::ReadFile(m_hFile, (char*)buffer + done, n - done, &got, 0) || got == 0)
+            break;
+        done += got;
+    }
+    return done;
 }
 
 int CPackageStream::OpenPackageFile(const char* path)
 {
     Close();
     m_bFailed = 0;
+    m_nStart = 0;
     m_nPosition = 0;
     m_nSize = 0;
-    m_pFile = fopen(path, "rb");
-    if (!m_pFile)
+    m_nBufferAt = 0;
+    m_hFile = OpenShared(path);
+    if (m_hFile == INVALID_HANDLE_VALUE) {
+        Damaged(path, "the file cannot be opened");
         return 0;
-    // Entries are fed to the decompressor in small pieces; a large stream
-    // buffer keeps that from turning into one system call per piece.
-    setvbuf(m_pFile, 0, _IOFBF, 64 * 1024);
-
-    unsigned char signature[2] = {0, 0};
-    size_t got = fread(signature, 1, 2, m_pFile);
-    if (got == 2 && IsExecutable(signature)) {
-        // The last 4 bytes hold the offset of the project record.
-        unsigned char tail[4];
-        if (fseek(m_pFile, 0, SEEK_END) != 0)
-            return 0;
-        long total = ftell(m_pFile);
-        if (total < 6 || fseek(m_pFile, total - 4, SEEK_SET) != 0 ||
-            fread(tail, 1, 4, m_pFile) != 4) {
-            Close();
-            return 0;
-        }
-        unsigned long start = KvLe32(tail);
-        // An offset outside the file means the program carries no package.
-        if (start < 2 || start > (unsigned long)(total - 4) ||
-            fseek(m_pFile, (long)start, SEEK_SET) != 0) {
-            Close();
-            return 0;
-        }
-        m_nSize = (unsigned long)(total - 4) - start;
-        return 1;
     }
-    long total = -1;
-    if (fseek(m_pFile, 0, SEEK_END) != 0 || (total = ftell(m_pFile)) < 0 ||
-        fseek(m_pFile, 0, SEEK_SET) != 0) {
+    m_pBuffer = new (std::nothrow) unsigned char[KV_STREAM_BUFFER];
+    char problem[200];
+    if (!m_pBuffer)
+        snprintf(problem, sizeof(problem), "there is not enough memory to read it");
+    if (!m_pBuffer || KvFindPackage(this, &m_nStart, &m_nSize, problem, sizeof(problem)) != KvPlaceFound) {
+        Damaged(path, problem);
         Close();
         return 0;
     }
-    m_nSize = (unsigned long)total;
     return 1;
+}
+
+void CPackageStream::Adopt(CPackageStream* other)
+{
+    Close();
+    m_hFile = other->m_hFile;
+    m_pBuffer = other->m_pBuffer;
+    m_nBufferAt = other->m_nBufferAt;
+    m_nBuffered = other->m_nBuffered;
+    m_bFailed = other->m_bFailed;
+    m_nStart = other->m_nStart;
+    m_nPosition = other->m_nPosition;
+    m_nSize = other->m_nSize;
+    m_strPath.CopyFrom(other->m_strPath.IsEmpty() ? (char*)"" : other->m_strPath.GetBuffer(0));
+    other->m_hFile = INVALID_HANDLE_VALUE;
+    other->m_pBuffer = 0;
+    other->m_nBuffered = 0;
+}
+
+void CPackageStream::Damaged(const char* path, const char* problem)
+{
+    char text[900];
+    snprintf(text, sizeof(text),
+             "This setup cannot install the product: its installation data is damaged or incomplete (%s)."
+             "\n\nNothing has been installed. Please obtain a new copy of the setup.\n\nDetails: %s: %s.",
+             problem, path, problem);
+    m_message.CopyFrom(text);
+}
+
+// The package appended to the program's own file. A program that carries
+// none says so through carriesNone; one whose certificate table is out of
+// place is damaged, and nothing else is looked for.
+int CPackageStream::UseProgram(const char* path, int* carriesNone)
+{
+    *carriesNone = 0;
+    Close();
+    m_bFailed = 0;
+    m_nPosition = 0;
+    m_hFile = OpenShared(path);
+    m_pBuffer = new (std::nothrow) unsigned char[KV_STREAM_BUFFER];
+    if (m_hFile == INVALID_HANDLE_VALUE || !m_pBuffer) {
+        Damaged(path, "the setup program cannot read its own file");
+        Close();
+        return 0;
+    }
+    char problem[200];
+    KvPlace place = KvFindPackage(this, &m_nStart, &m_nSize, problem, sizeof(problem));
+    if (place == KvPlaceFound) {
+        m_strPath.CopyFrom((char*)path);
+        return 1;
+    }
+    Close();
+    if (place == KvPlaceNone)
+        *carriesNone = 1;
+    else
+        Damaged(path, problem);
+    return 0;
+}
+
+// The package in install.1, for a program that carries none: a file there
+// that carries none is not passed over.
+int CPackageStream::UseInstallFile(const char* path)
+{
+    m_strPath.CopyFrom((char*)path);
+    return OpenPackageFile(path);
 }
 
 static int Exists(const char* path)
 {
-    FILE* file = fopen(path, "rb");
-    if (!file)
-        return 0;
-    fclose(file);
-    return 1;
-}
-
-// The package in install.1: a file there that carries none is not passed
-// over for the program's own package.
-int CPackageStream::Use(const char* path)
-{
-    m_strPath.CopyFrom((char*)path);
-    if (OpenPackageFile(path))
-        return 1;
-    char text[700];
-    snprintf(text, sizeof(text),
-             "The installation data in %s cannot be read: the file carries no package.\n\n"
-             "Nothing has been installed. Please obtain a new copy of the setup.",
-             path);
-    m_message.CopyFrom(text);
-    return 0;
-}
-
-// The package appended to the program's own file; a program that carries
-// none has no package to be found.
-int CPackageStream::UseProgram(const char* path)
-{
-    if (!OpenPackageFile(path))
-        return 0;
-    m_strPath.CopyFrom((char*)path);
-    return 1;
+    return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 int CPackageStream::Open(const char* modulePath)
 {
     m_strPath.CopyFrom((char*)"");
-    // An install.1 beside the setup is the package the user meant.
-    if (Exists("install.1"))
-        return Use("install.1");
     char text[512];
     if (modulePath && strlen(modulePath) + 5 <= sizeof(text)) {
         strcpy(text, modulePath);
         strcat(text, ".exe");
         // A program whose name does not end in ".exe" keeps its whole name.
-        if (Exists(text) ? UseProgram(text) : Exists(modulePath) && UseProgram(modulePath))
+        const char* own = Exists(text) ? text : Exists(modulePath) ? modulePath : 0;
+        int carriesNone = 1;
+        if (own && UseProgram(own, &carriesNone))
             return 1;
+        if (!carriesNone)
+            return 0;
     }
+    // Only a setup program without a package of its own takes the one
+    // beside it.
+    if (Exists("install.1"))
+        return UseInstallFile("install.1");
     m_message.CopyFrom((char*)"The installation data of this setup cannot be found: it is neither part of "
                               "the setup program nor beside it as install.1.\n\n"
                               "Nothing has been installed. Please obtain a new copy of the setup.");
@@ -136,29 +188,50 @@ int CPackageStream::Open(const char* modulePath)
 
 unsigned CPackageStream::Read(void* buffer, unsigned n)
 {
-    size_t got = 0;
-    if (m_pFile && !m_bFailed)
-        got = fread(buffer, 1, n, m_pFile);
+    unsigned got = 0;
+    while (m_hFile != INVALID_HANDLE_VALUE && !m_bFailed && got < n && m_nPosition < m_nSize) {
+        unsigned long want = n - got;
+        if (want > m_nSize - m_nPosition)
+            want = m_nSize - m_nPosition;
+        if (m_nPosition >= m_nBufferAt && m_nPosition - m_nBufferAt < m_nBuffered) {
+            unsigned long have = m_nBuffered - (m_nPosition - m_nBufferAt);
+            unsigned long take = want < have ? want : have;
+            memcpy((char*)buffer + got, m_pBuffer + (m_nPosition - m_nBufferAt), take);
+            got += (unsigned)take;
+            m_nPosition += take;
+            continue;
+        }
+        if (want >= KV_STREAM_BUFFER) {
+            // A large read goes straight to its buffer.
+            unsigned long arrived = ReadAt((unsigned long long)m_nStart + m_nPosition, (char*)buffer + got, want);
+            got += (unsigned)arrived;
+            m_nPosition += arrived;
+            if (arrived < want)
+                break;
+            continue;
+        }
+        unsigned long fill = m_nSize - m_nPosition < KV_STREAM_BUFFER ? m_nSize - m_nPosition : KV_STREAM_BUFFER;
+        m_nBufferAt = m_nPosition;
+        m_nBuffered = ReadAt((unsigned long long)m_nStart + m_nPosition, m_pBuffer, fill);
+        if (m_nBuffered == 0)
+            break;
+    }
     if (got < n) {
         memset((char*)buffer + got, 0, n - got);
         m_bFailed = 1;
     }
-    m_nPosition += (unsigned long)got;
-    return (unsigned)got;
+    return got;
 }
 
 int CPackageStream::Skip(unsigned long n)
 {
-    if (!m_pFile || m_bFailed)
+    if (m_hFile == INVALID_HANDLE_VALUE || m_bFailed)
         return 0;
-    m_nPosition += n;
-    while (n > 0) {
-        unsigned long step = n > 0x40000000UL ? 0x40000000UL : n;
-        if (fseek(m_pFile, (long)step, SEEK_CUR) != 0) {
-            m_bFailed = 1;
-            return 0;
-        }
-        n -= step;
+    if (n > m_nSize - m_nPosition || m_nPosition > m_nSize) {
+        m_nPosition = m_nSize;
+        m_bFailed = 1;
+        return 0;
     }
+    m_nPosition += n;
     return 1;
 }

@@ -66,27 +66,31 @@ void CInstallApp::Run()
 {
     // The whole package is checked before the wizard reads anything of it
     // or writes anything: a damaged record never reaches the project
-    // loader. A file found for the package that carries none is damaged:
-    // the check says so.
-    CPackageStream found;
-    found.Open(m_pszModulePath);
-    const char* path = found.GetPath();
-    if (!*path) {
-        Refuse(this, found.GetErrorText());
+    // loader. The check reads the very file the wizard then installs from,
+    // through the one handle that stays open until the run ends.
+    CPackageStream* package = new (std::nothrow) CPackageStream;
+    if (!package) {
+        Refuse(this, "There is not enough memory to run the setup.");
         return;
     }
-    found.Close();
+    if (!package->Open(m_pszModulePath)) {
+        Refuse(this, package->GetErrorText());
+        delete package;
+        return;
+    }
     {
-        CCheckProgress progress(path);
+        CCheckProgress progress(package->GetPath());
         CPackageCheck check(&progress);
-        if (!check.Check(path)) {
+        if (!check.Check(package, package->GetPath(), package->GetStart(), package->GetSize())) {
             char text[1024];
             check.UserMessage(text, sizeof(text));
             Refuse(this, text);
+            delete package;
             return;
         }
     }
-    CWizardDlg* wizard = new (std::nothrow) CWizardDlg(0);
+    CWizardDlg* wizard = new (std::nothrow) CWizardDlg(0, package);
+    delete package;
     if (!wizard) {
         Refuse(this, "There is not enough memory to run the setup.");
         return;

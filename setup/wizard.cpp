@@ -30,11 +30,18 @@ VEK_END_MESSAGE_MAP()
 #define KV_SIDE_Y 5
 #define KV_SIDE_HEIGHT 275
 
-CWizardDlg::CWizardDlg(CWnd* parent) : CDialog(IDD_WIZARD, parent), m_nPageBase(KV_PAGE_BASE), m_nPage(0)
+CWizardDlg::CWizardDlg(CWnd* parent, CPackageStream* package)
+    : CDialog(IDD_WIZARD, parent), m_nPageBase(KV_PAGE_BASE), m_nPage(0)
 {
     for (int i = 0; i < KV_PAGE_COUNT; ++i)
         m_pPages[i] = 0;
-    if (!m_package.Open(VekGetWinApp() ? VekGetWinApp()->m_pszModulePath : 0))
+    // A package the setup has opened and checked is taken over as it is:
+    // its file is never looked for again by name.
+    if (package)
+        m_package.Adopt(package);
+    else
+        m_package.Open(VekGetWinApp() ? VekGetWinApp()->m_pszModulePath : 0);
+    if (!m_package.IsOpen())
         return;
     ReadDirectories();
     LoadProject();

@@ -30,7 +30,8 @@ enum KvPage {
 class CWizardDlg : public CDialog, public CInstallEngine
 {
 public:
-    CWizardDlg(CWnd* parent);
+    // Opens the package the setup finds, or takes over one already open.
+    CWizardDlg(CWnd* parent, CPackageStream* package = 0);
     virtual ~CWizardDlg();
 
     virtual void DoDataExchange(CDataExchange* dx) { CDialog::DoDataExchange(dx); }

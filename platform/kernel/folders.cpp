@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include "handles.h"
 #include "machine.h"
 
 namespace {
@@ -153,6 +154,11 @@ extern "C" BOOL WINAPI DeleteFileA(LPCSTR path)
     char host[KV_HOST_PATH_MAX];
     if (!KvMapPath(path, host, sizeof host))
         return FALSE;
+    struct stat st;
+    if (lstat(host, &st) == 0 && !KvShareAllowsDelete(st.st_dev, st.st_ino)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
     // A folder is refused by the host as by Windows (EISDIR: access denied).
     if (unlink(host) != 0) {
         KvSetErrorFromErrno(errno, host);
@@ -170,6 +176,10 @@ extern "C" BOOL WINAPI MoveFileA(LPCSTR existing, LPCSTR target)
         return FALSE;
     if (!KvMapPath(target, to, sizeof to))
         return FALSE;
+    if (!KvShareAllowsDelete(source.st_dev, source.st_ino)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
     struct stat present;
     if (lstat(to, &present) == 0) {
         // The same file under another case is a rename of its case only.

@@ -179,6 +179,29 @@ HANDLE KvNewHandle(int fd, int ownsFd, int isFolder)
     return INVALID_HANDLE_VALUE;
 }
 
+int KvShareAllowsOpen(unsigned long long dev, unsigned long long ino, int reads, int writes, DWORD share)
+{
+    for (int i = 0; i < kMaxHandles; i++) {
+        const KvFileHandle* e = &g_handles[i];
+        if (!e->used || !e->sharing || e->dev != dev || e->ino != ino)
+            continue;
+        if ((reads && !(e->share & FILE_SHARE_READ)) || (writes && !(e->share & FILE_SHARE_WRITE)) ||
+            (e->reads && !(share & FILE_SHARE_READ)) || (e->writes && !(share & FILE_SHARE_WRITE)))
+            return 0;
+    }
+    return 1;
+}
+
+int KvShareAllowsDelete(unsigned long long dev, unsigned long long ino)
+{
+    for (int i = 0; i < kMaxHandles; i++) {
+        const KvFileHandle* e = &g_handles[i];
+        if (e->used && e->sharing && e->dev == dev && e->ino == ino && !(e->share & FILE_SHARE_DELETE))
+            return 0;
+    }
+    return 1;
+}
+
 HANDLE KvHandleForDescriptor(int fd)
 {
     for (int i = 0; i < kMaxHandles; i++) {
@@ -211,7 +234,6 @@ extern "C" intptr_t _get_osfhandle(int fd)
 extern "C" HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES attributes,
                                      DWORD disposition, DWORD flags, HANDLE templateFile)
 {
-    (void)share;
     (void)attributes;
     (void)templateFile;
     char host[KV_HOST_PATH_MAX];
@@ -267,6 +289,11 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD share, LPS
             SetLastError(existsError ? ERROR_ALREADY_EXISTS : 0);
         return handle;
     }
+    // Before anything is truncated: what the handles open on the file allow.
+    if (existed && !KvShareAllowsOpen(st.st_dev, st.st_ino, reading, writing || (openFlags & O_TRUNC), share)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+    }
     if (writing && reading)
         openFlags |= O_RDWR;
     else if (writing || (openFlags & O_TRUNC))
@@ -286,6 +313,16 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD share, LPS
     if (handle == INVALID_HANDLE_VALUE) {
         close(fd);
         return handle;
+    }
+    struct stat opened;
+    if (fstat(fd, &opened) == 0) {
+        KvFileHandle* entry = &g_handles[IndexOf(handle)];
+        entry->sharing = 1;
+        entry->dev = opened.st_dev;
+        entry->ino = opened.st_ino;
+        entry->reads = reading;
+        entry->writes = writing;
+        entry->share = share;
     }
     SetLastError(existsError && existed ? ERROR_ALREADY_EXISTS : 0);
     return handle;

@@ -17,7 +17,27 @@ struct KvFileHandle
     int stamped;      // SetFileTime was called: keep those times
     struct timespec stamp[2]; // access, write (UTIME_OMIT for unchanged)
     int writeError;   // errno of a held-back write that failed, still to report
+    // The file's identity, and what this handle may do with it and lets
+    // others do (CreateFileA's access and share mode); 0 for handles that
+    // do not take part in sharing.
+    int sharing;
+    unsigned long long dev;
+    unsigned long long ino;
+    int reads;
+    int writes;
+    DWORD share;
 };
+
+// Share modes, as far as one process can keep them: a file opened through
+// CreateFileA refuses, within this process, an open, a delete or a rename
+// that its share mode does not allow (ERROR_SHARING_VIOLATION). Other host
+// processes are not held back: the host has no such locks.
+// 1 when a new handle reading and/or writing the file with the share mode
+// share may open beside the handles open now.
+int KvShareAllowsOpen(unsigned long long dev, unsigned long long ino, int reads, int writes, DWORD share);
+// 1 when the file may be deleted or renamed: every handle open on it lets
+// others delete it.
+int KvShareAllowsDelete(unsigned long long dev, unsigned long long ino);
 
 // The entry of a handle, or null (last error ERROR_INVALID_HANDLE). Writes
 // held back for any handle reach the file first, so whatever the caller

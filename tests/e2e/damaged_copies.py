@@ -128,6 +128,33 @@ def c_text(raw):
     return out + '"'
 
 
+def program_end(program):
+    """Where the setup program's own bytes end, as its headers say: a
+    package cannot start before it. Windows programs: the headers and the
+    sections' data; ELF programs: the header tables; else 2."""
+    def u16(at):
+        return struct.unpack_from("<H", program, at)[0]
+
+    def u32(at):
+        return struct.unpack_from("<I", program, at)[0]
+    if program[:2] == b"MZ" and len(program) >= 64:
+        pe = u32(0x3C)
+        if pe >= 64 and pe + 24 <= len(program) and program[pe:pe + 4] == b"PE\0\0":
+            optional = pe + 24
+            end = u32(optional + 60)
+            table = optional + u16(pe + 20)
+            for i in range(u16(pe + 6)):
+                size, data = struct.unpack_from("<II", program, table + 40 * i + 16)
+                if size:
+                    end = max(end, data + size)
+            return end
+    if program[:4] == b"\x7fELF" and program[4] == 2:
+        ph, sh = struct.unpack_from("<QQ", program, 0x20)
+        phsize, phnum, shsize, shnum = struct.unpack_from("<HHHH", program, 0x36)
+        return max(ph + phsize * phnum, sh + shsize * shnum, 2)
+    return 2
+
+
 def main():
     setup_path, out = sys.argv[1], sys.argv[2]
     setup = open(setup_path, "rb").read()
@@ -158,7 +185,7 @@ def main():
         data = package + tail
         whole = len(program) + len(data)
         offset = struct.unpack("<I", data[-4:])[0] if whole >= len(program) + 4 else None
-        found = offset is not None and 2 <= offset <= whole - 4
+        found = offset is not None and max(2, program_end(program)) <= offset <= whole - 4
         add(name, "setup", data, "damaged" if found else "missing")
         add(name, "beside-setup", data, "damaged")
 
@@ -224,7 +251,11 @@ def main():
         elif name.endswith("zlib data"):
             packaged("byte changed inside %s" % name, changed((a + b) // 2))
             packaged("byte changed in the Adler-32 of %s" % name, changed(b - 1))
-        # The dates of entries and the uninstaller's bytes carry no check.
+        elif name == "uninstaller data" and walk.uninstaller == 1:
+            # The installed uninstaller: a Windows program carries its
+            # checksum, an ELF program its tables.
+            packaged("byte changed in the checksummed uninstaller", changed(a + (b - a) * 3 // 4))
+        # The dates of entries carry no check.
     for k in range(4):
         offset = bytearray(struct.pack("<I", start))
         offset[k] ^= 0x01
@@ -240,14 +271,16 @@ def main():
     packaged("record of 100000 more objects",
              package[:a] + struct.pack("<i", 100003) + b"".join(folder(i) for i in range(100000)) + package[b:])
 
-    # A damaged install.1 beside a sound setup is not passed over for it.
+    # An install.1 beside a sound setup is never read: the setup goes on
+    # with its own package, whatever lies beside it.
+    own = shown(text(package, "readme"), text(package, "licence"))
     a, b = record["product name"]
-    add("install.1 with a changed record beside a sound setup", "beside-sound", changed(a + 4), "damaged")
+    add("install.1 with a changed record beside a sound setup", "beside-sound", changed(a + 4), "shown", own)
     a, b = [(a, b) for s, n, a, b in walk.items if n.endswith("zlib data")][0]
-    add("install.1 with a changed entry beside a sound setup", "beside-sound", changed((a + b) // 2), "damaged")
+    add("install.1 with a changed entry beside a sound setup", "beside-sound", changed((a + b) // 2), "shown", own)
     add("install.1 without its uninstaller beside a sound setup", "beside-sound",
-        package[:walk.items[-1][2]], "damaged")
-    add("install.1 a program without a package beside a sound setup", "beside-sound", program, "damaged")
+        package[:walk.items[-1][2]], "shown", own)
+    add("install.1 a program without a package beside a sound setup", "beside-sound", program, "shown", own)
     # No package anywhere.
     add("program without a package, no install.1", "none", b"", "missing")
 

@@ -12,6 +12,13 @@
 #                                UninstallString of the product NAME, or:
 #   command LINE                 start a Windows command line
 #   machine same                 the machine of the run before (else a new one)
+#   split                        the setup program without a package runs,
+#                                the project's package beside it as install.1
+#   planted FILE.toml            the package of another project lies beside
+#                                the setup as install.1 in its current folder
+#   signed                       the setup is signed (Authenticode, with a
+#                                certificate made here) after kvpack made it,
+#                                when it is a Windows program
 #   destination WINPATH          what the user types as the destination: {MAIN};
 #                                {MAINPATH} is it without a trailing backslash
 #   let NAME | VALUE             another placeholder, {NAME}
@@ -100,6 +107,39 @@ while IFS= read -r line; do
   split_fields "$line"
   touch -d "${F[1]}" "$work/product/${F[0]}"
 done <"$here/product/file-times"
+
+# Bare packages (install.1) carry the uninstaller of the machine's setups.
+declare -A packages
+package_for() {  # the bare package of a project, built once
+  local project=$1
+  if [ -z "${packages[$project]:-}" ]; then
+    local out=$work/packages/${project%.toml}.1
+    mkdir -p "$(dirname "$out")"
+    machine_kvpack build "$work/product/$project" --uninstaller "$(machine_uninstaller_program)" -o "$out" \
+      >/dev/null || return 1
+    packages[$project]=$out
+  fi
+  echo "${packages[$project]}"
+}
+
+# A signed copy of a setup that is a Windows program, signed with a
+# throwaway certificate and verified; any other program is left as it is.
+signed_copy() {  # SETUP: prints the signed copy's path
+  local setup=$1 out=${1%.exe}-signed.exe
+  if [ "$(head -c 2 "$setup")" != MZ ]; then
+    echo "$setup"
+    return 0
+  fi
+  if [ ! -f "$work/cert.pem" ]; then
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 2 \
+      -subj "/CN=Kelvane Test Signing" >/dev/null 2>&1 || return 1
+  fi
+  if [ ! -f "$out" ]; then
+    osslsigncode sign -certs "$work/cert.pem" -key "$work/key.pem" -in "$setup" -out "$out" >/dev/null &&
+      osslsigncode verify -CAfile "$work/cert.pem" "$out" >/dev/null 2>&1 || return 1
+  fi
+  echo "$out"
+}
 
 # The setups carry the uninstaller that kvpack finds beside the setup program.
 declare -A setups
@@ -297,7 +337,7 @@ do_run() {  # RUN_FILE
   load "$1"
   named=()
   V=()
-  local line verb rest project="" product="" command="" fresh=1
+  local line verb rest project="" product="" command="" fresh=1 split=0 planted="" signed=0
   local log=() only=() prepares=() checks=() script=$work/$run.script
   declare -A keys=() start_menu=()
   : >"$script"
@@ -310,6 +350,9 @@ do_run() {  # RUN_FILE
       uninstall) product=$rest ;;
       command) command=$rest ;;
       machine) [ "$rest" = same ] && fresh=0 ;;
+      split) split=1 ;;
+      signed) signed=1 ;;
+      planted) planted=$rest ;;
       destination) V[MAIN]=$rest V[MAINPATH]=${rest%\\} ;;
       let) split_fields "$rest"; V[${F[0]}]=${F[1]} ;;
       prepare) prepares+=("$rest") ;;
@@ -338,10 +381,20 @@ do_run() {  # RUN_FILE
   mv "$script.ansi" "$script"
 
   # The program of the run: a setup, or a command line as Windows starts it.
-  local setup=""
-  if [ -n "$project" ]; then
+  local setup="" beside="" cwd=$machine_work/cwd
+  if [ -n "$project" ] && [ $split = 1 ]; then
+    setup=$(machine_setup_program)
+    if ! beside=$(package_for "$project"); then
+      fail "packing $project"
+      return
+    fi
+  elif [ -n "$project" ]; then
     if ! setup=$(setup_for "$project"); then
       fail "packing $project"
+      return
+    fi
+    if [ $signed = 1 ] && ! setup=$(signed_copy "$setup"); then
+      fail "signing the setup of $project"
       return
     fi
   elif [ -n "$product" ]; then
@@ -365,12 +418,18 @@ do_run() {  # RUN_FILE
     touch -d "${F[2]}" "$host"
   done
 
+  if [ -n "$planted" ] && ! beside=$(package_for "$planted"); then
+    fail "packing $planted"
+    return
+  fi
+  [ -n "$beside" ] && cp "$beside" "$cwd/install.1"
   if [ -n "$setup" ]; then
     machine_run_setup "$setup" "$script"
   else
     machine_run_command "$command" "$script"
   fi
   local code=$?
+  rm -f "$cwd/install.1"
 
   for line in "${checks[@]}"; do
     verb=${line%% *}

@@ -16,7 +16,9 @@ check() {  # check WHAT CONDITION...
   if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
 }
 
-printf 'MZ stand-in uninstaller' > "$work/unkv2.img"
+# Stand-ins for the uninstaller program: the smallest programs of their kind.
+program() { python3 "$src/tests/kvpack/make_program.py" "$@"; }
+program pe 1023 "$work/unkv2.img"
 printf 'MZ stand-in setup program\r\n' > "$work/stub.img"
 chmod 755 "$work/stub.img"
 kv() { "$bin/kvpack" "$@"; }
@@ -37,8 +39,8 @@ check "setup is stub, package, start offset" \
 # has a size of its own, which the listing shows.
 mkdir -p "$work/tool" "$work/stubs" "$work/bare"
 cp "$bin/kvpack" "$work/tool/kvpack"
-printf 'MZ beside kvpack' > "$work/tool/unkv2"
-printf 'MZ beside the setup program' > "$work/stubs/unkv2.exe"
+program elf 216 "$work/tool/unkv2"
+program pe 1027 "$work/stubs/unkv2.exe"
 cp "$work/stub.img" "$work/stubs/stub.exe"
 cp "$work/stub.img" "$work/bare/stub.exe"
 stored() {  # stored SIZE ARGS...: the uninstaller item that build ARGS stores has SIZE bytes
@@ -47,10 +49,52 @@ stored() {  # stored SIZE ARGS...: the uninstaller item that build ARGS stores h
   "$work/tool/kvpack" build "$src/examples/zorva/project.toml" -o "$work/chosen.exe" --jobs 1 "$@" &&
     "$work/tool/kvpack" list "$work/chosen.exe" | grep -qx "uninstaller item: $size bytes"
 }
-check "default: unkv2.exe beside the setup program" stored 27 --setup "$work/stubs/stub.exe"
-check "default: unkv2 beside kvpack without --setup" stored 16
-check "default: beside kvpack when the setup program has none" stored 16 --setup "$work/bare/stub.exe"
-check "--uninstaller chooses another" stored 23 --setup "$work/stubs/stub.exe" --uninstaller "$work/unkv2.img"
+check "default: unkv2.exe beside the setup program" stored 1027 --setup "$work/stubs/stub.exe"
+check "default: unkv2 beside kvpack without --setup" stored 216
+check "default: beside kvpack when the setup program has none" stored 216 --setup "$work/bare/stub.exe"
+check "--uninstaller chooses another" stored 1023 --setup "$work/stubs/stub.exe" --uninstaller "$work/unkv2.img"
+
+# The Windows uninstaller stored with its checksum filled in as the
+# documented sum gives it (make_program.py sums independently), and the
+# checked package refuses it with one byte changed, naming the item.
+program pe 1031 "$work/nosum.img" --no-checksum
+program pe 1031 "$work/withsum.img"
+kv build "$src/examples/zorva/project.toml" -o "$work/sum.pkg" --uninstaller "$work/nosum.img" --jobs 1
+check "the stored Windows uninstaller carries its checksum" cmp -s <(tail -c 1031 "$work/sum.pkg") "$work/withsum.img"
+check "the sealed package lists as sound" kv list "$work/sum.pkg"
+changed_image() {  # changed_image OFFSET_FROM_END: the listing fails naming the uninstaller
+  cp "$work/sum.pkg" "$work/changed.pkg"
+  local size
+  size=$(stat -c %s "$work/changed.pkg")
+  printf '\x5A' | dd of="$work/changed.pkg" bs=1 seek=$((size - $1)) conv=notrunc 2>/dev/null
+  local out
+  out=$(kv list "$work/changed.pkg" 2>&1 >/dev/null)
+  [ $? -eq 1 ] && grep -q "uninstaller item.*the program it holds is damaged" <<<"$out"
+}
+check "a changed byte of the stored uninstaller's data is refused" changed_image 10
+check "a changed byte of the stored uninstaller's headers is refused" changed_image $((1031 - 70))
+check "a text as the uninstaller is refused when it is installed" \
+  bash -c "printf 'MZ stand-in' > '$work/text.img'; ! '$bin/kvpack' build '$src/examples/zorva/project.toml' -o '$work/x' --uninstaller '$work/text.img' 2>/dev/null"
+# The native build's own programs: an ELF setup program and uninstaller.
+kv build "$src/examples/zorva/project.toml" -o "$work/native-setup" --setup "$bin/stub" --uninstaller "$bin/unkv2" --jobs 2
+check "a native setup with the native uninstaller lists as sound" kv list "$work/native-setup"
+
+# A setup signed after kvpack made it (a throwaway certificate) lists as the
+# unsigned one does; bytes after its certificate table are refused.
+program pe 4096 "$work/winstub.exe"
+kv build "$src/examples/zorva/project.toml" -o "$work/win-setup.exe" --setup "$work/winstub.exe" \
+  --uninstaller "$work/unkv2.img" --jobs 1
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 2 \
+  -subj "/CN=Kelvane Test Signing" 2>/dev/null
+osslsigncode sign -certs "$work/cert.pem" -key "$work/key.pem" -in "$work/win-setup.exe" \
+  -out "$work/signed-setup.exe" >/dev/null
+check "the signed setup verifies" bash -c "osslsigncode verify -CAfile '$work/cert.pem' '$work/signed-setup.exe' >/dev/null 2>&1"
+check "the signed setup lists as the unsigned one" \
+  cmp -s <(kv list "$work/win-setup.exe" 2>&1) <(kv list "$work/signed-setup.exe" 2>&1)
+cp "$work/signed-setup.exe" "$work/appended.exe"
+printf 'after the signature' >>"$work/appended.exe"
+check "bytes after the certificate table are refused" \
+  bash -c "kvout=\$('$bin/kvpack' list '$work/appended.exe' 2>&1 >/dev/null); [ \$? -eq 1 ] && grep -q 'carries no package' <<<\"\$kvout\""
 
 # A flipped byte: in the product name (record checksum), in the first entry's
 # zlib stream, and in a string length.

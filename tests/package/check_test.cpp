@@ -10,6 +10,7 @@
 #include <string>
 
 #include "package/check.h"
+#include "package/stream.h"
 #include "tests/package/package_builder.h"
 
 namespace {
@@ -33,6 +34,87 @@ std::string Le32(unsigned long v)
 std::string EntryOf(const std::string& stream, unsigned long length)
 {
     return Le32(length) + std::string("\x21\x5C\x00\x00", 4) + stream;
+}
+
+void Put32(std::string& s, size_t at, unsigned long v)
+{
+    for (int i = 0; i < 4; ++i)
+        s[at + i] = (char)((v >> (8 * i)) & 0xFF);
+}
+
+void Put16(std::string& s, size_t at, unsigned v)
+{
+    s[at] = (char)(v & 0xFF);
+    s[at + 1] = (char)(v >> 8);
+}
+
+// Where a 32-bit Windows program of WindowsProgram keeps its checksum and
+// its data directories.
+const size_t kChecksumAt = 64 + 24 + 64;
+const size_t kDirectoriesAt = 64 + 24 + 96;
+
+// The documented Windows checksum: the 16-bit words summed, each carry
+// folded back at once, the checksum field counted as zero; plus the length.
+unsigned long WordSum(const std::string& image)
+{
+    unsigned long sum = 0;
+    for (size_t i = 0; i < image.size(); i += 2) {
+        unsigned word = (unsigned char)image[i];
+        if (i + 1 < image.size())
+            word |= (unsigned)(unsigned char)image[i + 1] << 8;
+        if (i >= kChecksumAt && i < kChecksumAt + 4)
+            word = 0;
+        sum += word;
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    }
+    return sum + (unsigned long)image.size();
+}
+
+// The smallest 32-bit Windows program: headers of 512 bytes and one section
+// filling the rest of size bytes, its checksum filled in.
+std::string WindowsProgram(size_t size)
+{
+    std::string image(size, '\0');
+    image[0] = 'M';
+    image[1] = 'Z';
+    Put32(image, 0x3C, 64);
+    image.replace(64, 4, std::string("PE\0\0", 4));
+    Put16(image, 64 + 4, 0x14C);
+    Put16(image, 64 + 6, 1);    // one section
+    Put16(image, 64 + 20, 224); // the optional header's size
+    Put16(image, 88, 0x10B);
+    Put32(image, 88 + 60, 512); // SizeOfHeaders
+    Put32(image, 88 + 92, 16);  // data directories
+    size_t section = 88 + 224;
+    image.replace(section, 5, ".text");
+    Put32(image, section + 16, (unsigned long)size - 512);
+    Put32(image, section + 20, 512);
+    for (size_t i = 512; i < size; ++i)
+        image[i] = (char)(i * 7);
+    Put32(image, kChecksumAt, WordSum(image));
+    return image;
+}
+
+// The smallest 64-bit ELF program: its header, one program header and a
+// loadable segment of the whole file.
+std::string ElfProgram(size_t size)
+{
+    std::string image(size, '\xC3');
+    image.replace(0, 64, std::string(64, '\0'));
+    image.replace(0, 7, "\x7F" "ELF\x02\x01\x01");
+    Put16(image, 16, 2);    // an executable
+    Put16(image, 18, 62);
+    Put32(image, 20, 1);
+    Put32(image, 0x20, 64); // program headers at 64
+    Put16(image, 0x34, 64);
+    Put16(image, 0x36, 56);
+    Put16(image, 0x38, 1);
+    Put16(image, 0x3A, 64);
+    image.replace(64, 56, std::string(56, '\0'));
+    Put32(image, 64, 1);
+    Put32(image, 64 + 8, 0);
+    Put32(image, 64 + 32, (unsigned long)size);
+    return image;
 }
 
 struct Result {
@@ -117,7 +199,9 @@ TEST(PackageCheck, LyingLengthsAndCountsAreRefused)
         EXPECT_EQ(r.item.compare(0, strlen(c.item), c.item), 0) << c.what << ": " << r.item;
     }
     // The same package with honest lengths is sound.
-    EXPECT_TRUE(CheckBytes(OneFileRecord(1) + EntryOf(stream, (unsigned long)stream.size()) + Le32(2) + "MZ").sound);
+    std::string program = WindowsProgram(600);
+    EXPECT_TRUE(CheckBytes(OneFileRecord(1) + EntryOf(stream, (unsigned long)stream.size()) +
+                           Le32((unsigned long)program.size()) + program).sound);
 }
 
 // Entries are named by their targets without keeping a list of them: a
@@ -134,4 +218,170 @@ TEST(PackageCheck, ManyFileRecordsInLinearTime)
     Result r = CheckBytes(b.bytes);
     EXPECT_TRUE(r.sound) << r.item;
     EXPECT_LT(r.ms, 20000u);
+}
+
+// The uninstaller program a package installs is checked by its own kind:
+// a Windows program against its checksum, an ELF program against its
+// tables; anything else is refused. One that is not installed is not read.
+TEST(PackageCheck, UninstallerProgramIsWhole)
+{
+    std::string windows = WindowsProgram(1024);
+    std::string elf = ElfProgram(300);
+    std::string changed = windows;
+    changed[700] ^= 0x01;
+    std::string changedHeader = windows;
+    changedHeader[88 + 68] ^= 0x02;  // the subsystem field
+    std::string changedChecksum = windows;
+    changedChecksum[kChecksumAt] ^= 0x01;
+    std::string noPe = windows;
+    noPe[64] = 'X';
+    std::string sectionOutside = windows;
+    Put32(sectionOutside, 88 + 224 + 16, 4096);
+    Put32(sectionOutside, kChecksumAt, WordSum(sectionOutside));
+    std::string elfSegmentOutside = elf;
+    Put32(elfSegmentOutside, 64 + 32, 301);
+    std::string elfSectionsOutside = elf;
+    Put32(elfSectionsOutside, 0x28, 290);
+    Put16(elfSectionsOutside, 0x3C, 1);
+    std::string elfBigEndian = elf;
+    elfBigEndian[5] = 2;
+    std::string elfNotProgram = elf;
+    Put16(elfNotProgram, 16, 1);
+
+    struct Case {
+        const char* what;
+        int installed;
+        std::string image;
+        int sound;
+    } cases[] = {
+        {"a Windows program with its checksum", 1, windows, 1},
+        {"an ELF program", 1, elf, 1},
+        {"one byte of a section changed", 1, changed, 0},
+        {"one byte of the headers changed", 1, changedHeader, 0},
+        {"the checksum changed", 1, changedChecksum, 0},
+        {"MZ without a PE header", 1, noPe, 0},
+        {"a section outside the image", 1, sectionOutside, 0},
+        {"text", 1, "MZ stand-in uninstaller", 0},
+        {"nothing", 1, "", 0},
+        {"an ELF segment outside the image", 1, elfSegmentOutside, 0},
+        {"an ELF section table outside the image", 1, elfSectionsOutside, 0},
+        {"a big-endian ELF file", 1, elfBigEndian, 0},
+        {"an ELF file that is not a program", 1, elfNotProgram, 0},
+        {"not installed: not read", 0, "MZ stand-in uninstaller", 1},
+    };
+    for (const Case& c : cases) {
+        PackageBuilder b;
+        RecordHead(b, "A").Int(0).Int(0);
+        std::string package = RecordTail(b, c.installed).bytes + Le32((unsigned long)c.image.size()) + c.image;
+        Result r = CheckBytes(package);
+        EXPECT_EQ(r.sound, c.sound) << c.what << ": " << r.item;
+        if (!c.sound) {
+            EXPECT_EQ(r.part, KvPartUninstaller) << c.what;
+            EXPECT_EQ(r.item, "uninstaller item") << c.what;
+        }
+    }
+}
+
+// A setup signed after it was made: padding to 8 bytes and a certificate
+// table named by the program's security directory end the file. The
+// package is found before them, by the check and by the stream alike,
+// whatever the padding; a table anywhere else is refused.
+TEST(PackageCheck, SignedSetupProgram)
+{
+    std::string package = MinimalRecord("Signed");
+    std::string table = Le32(24) + std::string("\x00\x02\x02\x00", 4) + std::string(16, '\x30');
+    // Uninstaller items (not installed, so not read) of 0 to 7 bytes give
+    // every padding; the start offset's high bytes are zeros, like the
+    // padding's.
+    for (int extra = 0; extra < 8; ++extra) {
+        std::string program = WindowsProgram(1024);
+        std::string item = package + Le32((unsigned long)extra) + std::string(extra, 'u');
+        std::string setup = program + item + Le32((unsigned long)program.size());
+        setup += std::string((8 - setup.size() % 8) % 8, '\0');
+        Put32(setup, kDirectoriesAt + 4 * 8, (unsigned long)setup.size());
+        Put32(setup, kDirectoriesAt + 4 * 8 + 4, (unsigned long)table.size());
+        setup += table;
+        WriteBytes("signed.exe", setup);
+        CPackageCheck check;
+        EXPECT_TRUE(check.Check("signed.exe")) << extra << ": " << check.GetItem() << ": " << check.GetProblem();
+        CPackageStream stream;
+        ASSERT_TRUE(stream.OpenPackageFile("signed.exe")) << extra;
+        EXPECT_EQ(stream.GetStart(), program.size()) << extra;
+        EXPECT_EQ(stream.GetSize(), item.size()) << extra;
+    }
+
+    std::string program = WindowsProgram(1024);
+    std::string unsigned_ = program + package + Le32((unsigned long)program.size());
+    std::string padded = unsigned_ + std::string((8 - unsigned_.size() % 8) % 8, '\0');
+    auto Sign = [&](unsigned long at, unsigned long size, const std::string& after) {
+        std::string setup = padded;
+        Put32(setup, kDirectoriesAt + 4 * 8, at);
+        Put32(setup, kDirectoriesAt + 4 * 8 + 4, size);
+        return setup + table + after;
+    };
+    struct Case {
+        const char* what;
+        std::string setup;
+        int sound;
+    } cases[] = {
+        {"signed", Sign((unsigned long)padded.size(), (unsigned long)table.size(), ""), 1},
+        {"bytes after the table", Sign((unsigned long)padded.size(), (unsigned long)table.size(), "junk"), 0},
+        {"a table ending before the file", Sign((unsigned long)padded.size(), 8, ""), 0},
+        {"a table beyond the file", Sign((unsigned long)padded.size() + 8, (unsigned long)table.size(), ""), 0},
+        {"a table larger than the file", Sign((unsigned long)padded.size(), 0xFFFFFFF0UL, ""), 0},
+        {"unsigned", unsigned_, 1},
+        {"unsigned with bytes after the offset", unsigned_ + "SIGNATURE", 0},
+    };
+    for (const Case& c : cases) {
+        WriteBytes("signed.exe", c.setup);
+        CPackageCheck check;
+        EXPECT_EQ(check.Check("signed.exe"), c.sound) << c.what << ": " << check.GetProblem();
+        CPackageStream stream;
+        EXPECT_EQ(stream.OpenPackageFile("signed.exe"), c.sound) << c.what;
+        if (!c.sound) {
+            EXPECT_EQ(check.GetPart(), KvPartFile) << c.what;
+            EXPECT_NE(std::string(check.GetProblem()).find("carries no package"), std::string::npos)
+                << c.what << ": " << check.GetProblem();
+        }
+    }
+    DeleteFileA("signed.exe");
+}
+
+// While the package is open nobody can write, rename or delete its file:
+// the check and the run read the same bytes. Others may still read it.
+TEST(PackageStream, FileHeldWhileOpen)
+{
+    WriteBytes("held.pkg", MinimalRecord("Held"));
+    CPackageStream stream;
+    ASSERT_TRUE(stream.OpenPackageFile("held.pkg"));
+    struct Case {
+        const char* what;
+        DWORD access;
+        DWORD share;
+        DWORD disposition;
+        int opens;
+    } cases[] = {
+        {"read, sharing reading and writing", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 1},
+        {"write", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, 0},
+        {"truncate", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, 0},
+        {"read, sharing nothing", GENERIC_READ, 0, OPEN_EXISTING, 0},
+    };
+    for (const Case& c : cases) {
+        HANDLE other = CreateFileA("held.pkg", c.access, c.share, 0, c.disposition, FILE_ATTRIBUTE_NORMAL, 0);
+        EXPECT_EQ(other != INVALID_HANDLE_VALUE, c.opens != 0) << c.what;
+        if (other != INVALID_HANDLE_VALUE)
+            CloseHandle(other);
+        else
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION) << c.what;
+    }
+    EXPECT_FALSE(DeleteFileA("held.pkg"));
+    EXPECT_FALSE(MoveFileA("held.pkg", "moved.pkg"));
+    EXPECT_EQ(ReadBytes("held.pkg"), MinimalRecord("Held"));
+    char product[8] = "";
+    unsigned char formatAndLength[8];
+    EXPECT_EQ(stream.Read(formatAndLength, 8), 8u);
+    EXPECT_EQ(stream.Read(product, 5), 5u);
+    EXPECT_STREQ(product, "Held");
+    stream.Close();
+    EXPECT_TRUE(DeleteFileA("held.pkg"));
 }

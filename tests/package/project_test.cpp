@@ -67,11 +67,15 @@ TEST(PackageStream, FindsThePackage)
     WriteBytes("plain", SetupImage(MinimalRecord("Plain"), 100));
     EXPECT_EQ(ProductOf("plain"), "Plain");
 
-    // "install.1" in the current directory comes first, bare or appended.
+    // A program that carries a package never reads "install.1"; one that
+    // carries none reads it, bare or appended to a program.
+    WriteBytes("bare.exe", "MZ" + std::string(300, '\x90'));
     WriteBytes("install.1", MinimalRecord("Beside"));
-    EXPECT_EQ(ProductOf("prog"), "Beside");
+    EXPECT_EQ(ProductOf("prog"), "Appended");
+    EXPECT_EQ(ProductOf("bare"), "Beside");
     WriteBytes("install.1", SetupImage(MinimalRecord("BesideSetup"), 777));
-    EXPECT_EQ(ProductOf("prog"), "BesideSetup");
+    EXPECT_EQ(ProductOf("prog"), "Appended");
+    EXPECT_EQ(ProductOf("bare"), "BesideSetup");
     remove("install.1");
 
     // No package: nothing is opened and the user is told why.
@@ -90,12 +94,13 @@ TEST(PackageStream, FindsThePackage)
     EXPECT_FALSE(program.m_package.Open("broken"));
     EXPECT_STREQ(program.m_package.GetPath(), "");
     EXPECT_NE(std::string(program.m_package.GetErrorText()).find("cannot be found"), std::string::npos);
-    // Such a program as install.1 is the package found, and is not passed
-    // over for the program's own.
+    // Such a program as install.1 beside a program that carries none is
+    // the package found: it is refused, nothing else is looked for.
     WriteBytes("install.1", broken);
     TestProject beside;
-    EXPECT_FALSE(beside.m_package.Open("prog"));
+    EXPECT_FALSE(beside.m_package.Open("bare"));
     EXPECT_STREQ(beside.m_package.GetPath(), "install.1");
+    EXPECT_NE(std::string(beside.m_package.GetErrorText()).find("carries no package"), std::string::npos);
     remove("install.1");
     // Bytes after the start offset make the package unreachable.
     WriteBytes("signed.exe", SetupImage(MinimalRecord("X"), 200) + "SIGNATURE");
@@ -140,7 +145,10 @@ TEST(ProjectRecord, ChecksumValues)
     EXPECT_EQ(q.m_fileList.GetSize(), 0);
     EXPECT_EQ(q.m_kindList.GetSize(), 0);
 
-    // One changed byte of the record shows in the sum.
+    // One changed byte of the record shows in the sum. (An open package
+    // lets nobody write its file.)
+    p.m_package.Close();
+    q.m_package.Close();
     minimal[10] ^= 1;
     TestProject r;
     OpenBytes(r, minimal);

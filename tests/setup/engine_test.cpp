@@ -293,9 +293,11 @@ TEST(Extraction, UninstallerImage)
     EXPECT_TRUE(e.m_logList.GetSize() == 0);
     EXPECT_EQ(e.m_package.GetPosition(), b.bytes.size());
 
-    // A target that cannot be created: the image itself stays unread.
+    // A target that cannot be created: the image itself stays unread. (A
+    // package open in another engine cannot be written over: each has its
+    // own file.)
     TestEngine f;
-    f.Open(b.bytes);
+    f.Open(b.bytes, "engine-f.pkg");
     WriteBytes("kvt\\blocker", "file");
     char blocked[] = "kvt\\blocker\\UNKV2.EXE";
     EXPECT_FALSE(f.CopyFileA(blocked));
@@ -303,7 +305,7 @@ TEST(Extraction, UninstallerImage)
 
     // A short image: what is there is written, and the copy reports it.
     TestEngine g;
-    g.Open(b.bytes.substr(0, 3000));
+    g.Open(b.bytes.substr(0, 3000), "engine-g.pkg");
     char shortPath[] = "kvt\\windows\\SHORT.EXE";
     EXPECT_FALSE(g.CopyFileA(shortPath));
     EXPECT_EQ(ReadBytes(shortPath), image.substr(0, 2996));

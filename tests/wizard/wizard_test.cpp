@@ -457,3 +457,24 @@ TEST(WizardPages, CompressedTextOfImpossibleLength)
     delete dlg;
     DeleteFileA("install.1");
 }
+
+// The wizard takes over the package the setup opened and checked: it reads
+// that file, positioned at its record, and looks for no package by name
+// (there is no install.1 here, and this program carries none).
+TEST(WizardPackage, TakesOverTheOpenPackage)
+{
+    DeleteFileA("install.1");
+    PackageBuilder b;
+    RecordHead(b, "Adopted").Int(0).Int(0);
+    RecordTail(b);
+    WriteBytes("adopted.pkg", b.bytes);
+    CPackageStream package;
+    ASSERT_TRUE(package.OpenPackageFile("adopted.pkg"));
+    CWizardDlg* dlg = new CWizardDlg(0, &package);
+    EXPECT_TRUE(dlg->HasPackage());
+    EXPECT_FALSE(package.IsOpen());
+    EXPECT_STREQ(dlg->m_strProduct.GetBuffer(0), "Adopted");
+    EXPECT_TRUE(dlg->RecordChecksumMatches());
+    delete dlg;
+    EXPECT_TRUE(DeleteFileA("adopted.pkg"));
+}

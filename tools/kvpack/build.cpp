@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "compressor.h"
+#include "package/bytes.h"
 #include "package/crc.h"
+#include "package/image.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +52,46 @@ struct RecordWriter {
         crc = BufferCrc32(s.data(), (int)s.size(), crc);
     }
 };
+
+// An image held in memory, read as the setup's check reads a file.
+class MemorySource : public CPackageSource
+{
+public:
+    explicit MemorySource(const std::string& bytes) : m_bytes(bytes) {}
+    unsigned long long GetFileLength() override { return m_bytes.size(); }
+    unsigned long ReadAt(unsigned long long offset, void* buffer, unsigned long n) override
+    {
+        if (offset >= m_bytes.size())
+            return 0;
+        unsigned long long left = m_bytes.size() - offset;
+        unsigned long take = n < left ? n : (unsigned long)left;
+        memcpy(buffer, m_bytes.data() + offset, take);
+        return take;
+    }
+
+private:
+    const std::string& m_bytes;
+};
+
+// The uninstaller program as the package stores it: a Windows program gets
+// the checksum of its bytes in its optional header (the field Windows' own
+// tools fill), which the setup's check compares before it writes the
+// program. A program the check would refuse is refused here.
+void SealUninstaller(std::string& image, const std::string& name, bool installed)
+{
+    MemorySource source(image);
+    CProgramImage program;
+    if (!program.ReadHeaders(&source, 0, (unsigned long)image.size())) {
+        if (installed)
+            throw std::runtime_error(name + ": not an uninstaller program the setup can install: " +
+                                     program.GetProblem());
+        return;
+    }
+    if (!program.IsWindowsProgram())
+        return;
+    program.Add((const unsigned char*)image.data(), (unsigned long)image.size());
+    KvPutLe32((unsigned char*)&image[program.GetChecksumOffset()], program.GetChecksum());
+}
 
 std::string ReadWhole(const std::string& path)
 {
@@ -193,8 +235,12 @@ std::string EncodeRecord(const Project& p)
 void BuildPackage(const Project& p, const BuildOptions& o)
 {
     std::string uninstaller;
-    if (!o.uninstaller.empty())
+    if (!o.uninstaller.empty()) {
         uninstaller = ReadWhole(o.uninstaller);
+        if ((unsigned long long)uninstaller.size() >= 0xFFFFFFFFULL)
+            throw std::runtime_error(o.uninstaller + " is too large");
+        SealUninstaller(uninstaller, o.uninstaller, p.uninstaller);
+    }
     else if (p.uninstaller)
         throw std::runtime_error(p.file + ": the project installs the uninstaller, but no "
                                  "uninstaller program was found (use --uninstaller IMAGE)");

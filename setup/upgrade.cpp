@@ -260,17 +260,22 @@ void CInstallEngine::CarryEarlierLog()
     // An earlier line is carried when it names what this run's lines do not.
     // A file this run wrote again is its file now, unless this run first
     // moved the earlier one to a backup: the uninstall puts that back, and
-    // the earlier line then removes it. Run lines record what the earlier
-    // run started and undo nothing; its Application line would be a second
+    // the earlier line then removes it. A folder both runs name is removed
+    // once, after what either run put in it: its earlier line is carried
+    // and this run's is dropped. Run lines record what the earlier run
+    // started and undo nothing; its Application line would be a second
     // title.
     CStringArray carried;
+    CKeySet folders;
     for (int i = 0; i < m_earlierLog.GetSize(); ++i) {
         char* line = m_earlierLog[i].GetBuffer(0);
         const char* argument = 0;
         KvLineKind kind = Classify(line ? line : "", &argument);
         if (kind == KvLineOther || !LineKey(kind, argument, key, sizeof(key)))
             continue;
-        if (done.Has(key) && !(kind == KvLineCopyFile && renamed.Has(key)))
+        if (kind == KvLineCreateFolder && done.Has(key))
+            folders.Add(key);
+        else if (done.Has(key) && !(kind == KvLineCopyFile && renamed.Has(key)))
             continue;
         VekMakeRoom(carried);
         carried.Add(line);
@@ -284,7 +289,13 @@ void CInstallEngine::CarryEarlierLog()
     merged.SetSize(carried.GetSize() + m_logList.GetSize() + 1);
     for (int i = carried.GetUpperBound(); i >= 0; --i)
         merged.Add(carried[i]);
-    for (int i = 0; i < m_logList.GetSize(); ++i)
+    for (int i = 0; i < m_logList.GetSize(); ++i) {
+        char* line = m_logList[i].GetBuffer(0);
+        const char* argument = 0;
+        KvLineKind kind = Classify(line ? line : "", &argument);
+        if (kind == KvLineCreateFolder && LineKey(kind, argument, key, sizeof(key)) && folders.Has(key))
+            continue;
         merged.Add(m_logList[i]);
+    }
     m_logList = merged;
 }

@@ -435,8 +435,9 @@ TEST(InstallRun, LinesTooLongToLog)
 // name what this run did not, below this run's lines, in their order; a
 // line this run also wrote is not repeated (paths compared without regard
 // to case or a closing backslash), except a file this run first moved to a
-// backup; Run lines, the earlier title and lines no uninstaller reads are
-// dropped.
+// backup, and a folder both name, which moves below with the earlier lines
+// so that it is removed after the contents of both; Run lines, the earlier
+// title and lines no uninstaller reads are dropped.
 TEST(InstallRun, UpgradeCarriesTheEarlierLog)
 {
     const std::string root = Full("kvup");
@@ -457,7 +458,7 @@ TEST(InstallRun, UpgradeCarriesTheEarlierLog)
         {"Run notepad.exe earlier", false},
         {"CreateObject KvUp\\Old.lnk", true},
         {"CreateObject KVUP\\new.LNK", false},
-        {"CreateFolder kvup", false},
+        {"CreateFolder kvup", true},
         {"CreateKey " + key, false},
         {"CreateKey " + key + " Old", true},
         {"CopyFile " + main + "\\b.txt", true},
@@ -465,12 +466,12 @@ TEST(InstallRun, UpgradeCarriesTheEarlierLog)
         {"CopyFile " + main + "\\r.txt", true},
         {"Rename \"" + main + "\\u.cfg\" \"" + main + "\\u.bak\"", true},
         {"copyfile " + main + "\\lower.txt", true},
-        {"CreateFolder " + main + "\\data\\", false},
+        {"CreateFolder " + main + "\\data\\", true},
         {"CreateFolder " + main + "\\olddata", true},
         {"something else", false},
         {"", false},
         {"CopyFile " + main + "\\" + std::string(600, 'x'), false},
-        {"CreateFolder " + main, false},
+        {"CreateFolder " + main, true},
         {"Run start earlier", false},
     };
     std::string old;
@@ -493,10 +494,10 @@ TEST(InstallRun, UpgradeCarriesTheEarlierLog)
     EXPECT_EQ(e.Install((char*)main.c_str(), 0), 1);
     EXPECT_TRUE(Failures(e).empty());
 
-    std::string expect = "Application KvUp 1|CreateObject KvUp\\New.lnk|CreateFolder KvUp|CreateKey " + key +
-                         "|CopyFile " + main + "\\r.txt|Rename \"" + main + "\\r.txt\" \"" + main +
-                         "\\r.bak\"|CreateFolder " + main + "\\data|CopyFile " + main + "\\a.txt|CreateFolder " +
-                         main;
+    // The folders both runs name go below, with the earlier lines.
+    std::string expect = "Application KvUp 1|CreateObject KvUp\\New.lnk|CreateKey " + key + "|CopyFile " + main +
+                         "\\r.txt|Rename \"" + main + "\\r.txt\" \"" + main + "\\r.bak\"|CopyFile " + main +
+                         "\\a.txt";
     for (const Line& l : earlier)
         if (l.carried)
             expect += "|" + l.text;

@@ -296,6 +296,12 @@ TEST(InstallRun, StopsBeforeTheFirstWrite)
          noRoom + otherWindows + ": the uninstaller UNKV2.EXE needs 1125899906842624 KB, and "},
     };
     for (const Case& c : cases) {
+        // What a run of a broken build may have left there.
+        if (KvIsFullPath(c.destination.c_str())) {
+            DeleteFileA((c.destination + "\\a.txt").c_str());
+            DeleteFileA((c.destination + "\\install.log").c_str());
+            RemoveDirectoryA(c.destination.c_str());
+        }
         RunEngine e(root);
         if (!c.windows.empty())
             e.m_strWindowsDir = (char*)c.windows.c_str();

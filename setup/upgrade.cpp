@@ -189,7 +189,8 @@ void CInstallEngine::ReadEarlierLog()
     }
     // Lines are cut at LF, a CR before it dropped. A line longer than the
     // setup writes is one the uninstaller ignores whole: it is not carried.
-    char line[KV_LOG_LINE];
+    // The buffer holds the longest line and its CR.
+    char line[KV_LOG_LINE + 1];
     size_t used = 0;
     int tooLong = 0;
     unsigned long total = 0;
@@ -218,7 +219,7 @@ void CInstallEngine::ReadEarlierLog()
             if (used > 0 && line[used - 1] == '\r')
                 --used;
             line[used] = 0;
-            if (!tooLong && used > 0) {
+            if (!tooLong && used > 0 && used < KV_LOG_LINE) {
                 VekMakeRoom(m_earlierLog);
                 m_earlierLog.Add(line);
             }
@@ -234,7 +235,7 @@ void CInstallEngine::ReadEarlierLog()
     if (used > 0 && line[used - 1] == '\r')
         --used;
     line[used] = 0;
-    if (!tooLong && used > 0)
+    if (!tooLong && used > 0 && used < KV_LOG_LINE)
         m_earlierLog.Add(line);
 }
 

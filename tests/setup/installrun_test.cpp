@@ -477,6 +477,10 @@ TEST(InstallRun, UpgradeCarriesTheEarlierLog)
         {"something else", false},
         {"", false},
         {"CopyFile " + main + "\\" + std::string(600, 'x'), false},
+        // The longest line the setup writes is read whole; one more
+        // character, and the uninstaller would ignore it.
+        {"CopyFile " + main + "\\" + std::string(511 - 10 - main.size(), 'y'), true},
+        {"CopyFile " + main + "\\" + std::string(512 - 10 - main.size(), 'z'), false},
         {"CreateFolder " + main, true},
         {"Run start earlier", false},
     };

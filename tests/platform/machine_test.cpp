@@ -16,6 +16,7 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -353,6 +354,23 @@ TEST(FileWriteTest, FullDiskIsReported)
         }
         EXPECT_EQ(GetLastError(), (DWORD)ERROR_DISK_FULL) << c.size;
     }
+}
+
+// The free space of a drive is that of the host file system it lies on:
+// what an unprivileged user may still take (not the blocks kept for root),
+// its size and all its free blocks. Other programs write meanwhile, so the
+// figures agree within a margin far below the blocks a file system keeps.
+TEST(DiskSpaceTest, FreeSpaceIsTheHostFileSystems)
+{
+    ULARGE_INTEGER available, total, totalFree;
+    ASSERT_TRUE(GetDiskFreeSpaceExA("C:\\WINDOWS", &available, &total, &totalFree));
+    struct statvfs host;
+    ASSERT_EQ(statvfs((g_prefix + "/drive_c/WINDOWS").c_str(), &host), 0);
+    const long long margin = 64LL << 20;
+    const long long unit = (long long)host.f_frsize;
+    EXPECT_NEAR((long long)available.QuadPart, (long long)host.f_bavail * unit, margin);
+    EXPECT_NEAR((long long)totalFree.QuadPart, (long long)host.f_bfree * unit, margin);
+    EXPECT_EQ((long long)total.QuadPart, (long long)host.f_blocks * unit);
 }
 
 TEST(RegistryTest, NewMachineHoldsTheShellFolders)

@@ -258,15 +258,13 @@ extern "C" BOOL WINAPI GetDiskFreeSpaceExA(LPCSTR folder, PULARGE_INTEGER freeTo
                                            PULARGE_INTEGER totalBytes, PULARGE_INTEGER totalFree)
 {
     // The host file system that holds the folder the path maps to; as on
-    // Windows the folder must exist (a missing one is a path not found).
+    // Windows the folder must exist.
     char host[KV_HOST_PATH_MAX];
     if (!KvMapPath(folder, host, sizeof host))
         return FALSE;
     struct stat st;
     if (stat(host, &st) != 0) {
         KvSetErrorFromErrno(errno, host);
-        if (GetLastError() == ERROR_FILE_NOT_FOUND)
-            SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
     if (!S_ISDIR(st.st_mode)) {

@@ -374,27 +374,6 @@ TEST_F(ApiTest, RenameAndRemoveFollowWindows)
     EXPECT_NE(remove(Path("sub").c_str()), 0);
 }
 
-// A write that cannot reach the disk is seen by the stream's close: the
-// bytes held in a binary stream's buffer go to a device that is always
-// full (Z: is the host's root in both builds), so only the close can fail.
-TEST_F(ApiTest, StreamCloseReportsAFailedFlush)
-{
-    FILE* f = fopen("Z:\\dev\\full", "wb");
-    ASSERT_NE(f, nullptr);
-    EXPECT_GE(fputs("held in the buffer\n", f), 0);
-    EXPECT_EQ(fclose(f), EOF);
-    // A text stream may write through at once: then the write fails.
-    f = fopen("Z:\\dev\\full", "w");
-    ASSERT_NE(f, nullptr);
-    int put = fputs("held in the buffer\n", f);
-    int closed = fclose(f);
-    EXPECT_TRUE(put < 0 || closed == EOF) << put << " " << closed;
-    f = fopen(Path("a.txt").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fputs("written", f);
-    EXPECT_EQ(fclose(f), 0);
-}
-
 // The free space of the disk that holds a folder: asked of a folder that
 // exists; a missing folder, or a drive that is not there, has none.
 TEST_F(ApiTest, DiskFreeSpaceOfAFolder)
@@ -408,6 +387,9 @@ TEST_F(ApiTest, DiskFreeSpaceOfAFolder)
     EXPECT_GT(available.QuadPart, 0u);
     SetLastError(0);
     EXPECT_FALSE(GetDiskFreeSpaceExA(Path("missing\\").c_str(), &available, 0, 0));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+    SetLastError(0);
+    EXPECT_FALSE(GetDiskFreeSpaceExA(Path("missing\\deeper\\").c_str(), &available, 0, 0));
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
     EXPECT_FALSE(GetDiskFreeSpaceExA("Q:\\", &available, 0, 0));
 }

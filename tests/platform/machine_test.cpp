@@ -373,6 +373,29 @@ TEST(DiskSpaceTest, FreeSpaceIsTheHostFileSystems)
     EXPECT_EQ((long long)total.QuadPart, (long long)host.f_blocks * unit);
 }
 
+// A write that cannot reach the disk is seen by the stream's close: the
+// bytes held in a binary stream's buffer go to the host's full device, so
+// only the close can fail (the host's C library drops the buffer when its
+// flush fails, and would then close with success).
+TEST(FileWriteTest, StreamCloseReportsAFailedFlush)
+{
+    FILE* f = fopen("Z:\\dev\\full", "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_GE(fputs("held in the buffer\n", f), 0);
+    EXPECT_EQ(fclose(f), EOF);
+    // A text stream may write through at once: then the write fails.
+    f = fopen("Z:\\dev\\full", "w");
+    ASSERT_NE(f, nullptr);
+    int put = fputs("held in the buffer\n", f);
+    int closed = fclose(f);
+    EXPECT_TRUE(put < 0 || closed == EOF) << put << " " << closed;
+    f = fopen("C:\\kv_close.txt", "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("written", f);
+    EXPECT_EQ(fclose(f), 0);
+    DeleteFileA("C:\\kv_close.txt");
+}
+
 TEST(RegistryTest, NewMachineHoldsTheShellFolders)
 {
     EXPECT_EQ(QueryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir"),

@@ -129,7 +129,7 @@ static int NearestFolder(char* path)
 // for want of an answer.
 static int FreeSpace(const char* path, unsigned long long* free)
 {
-    char folder[KV_RUN_BUFFER + 2];
+    char folder[KV_LOG_LINE];
     snprintf(folder, sizeof(folder), "%s", path);
     if (!NearestFolder(folder))
         return 0;
@@ -177,7 +177,7 @@ int CInstallEngine::CheckDestination()
              main ? main : "");
         return 0;
     }
-    char folder[KV_RUN_BUFFER + 2];
+    char folder[KV_LOG_LINE];
     snprintf(folder, sizeof(folder), "%s", main);
     if (KvNamesDevice(main) || !NearestFolder(folder)) {
         Stop("The destination directory %s cannot be created. Nothing has been installed.", main);

@@ -304,9 +304,9 @@ TEST(WizardFlow, DestinationMustBeAFullPath)
         {"C:Zorva", false}, {"kvwiz\\dest", false}, {"C:\\Zorva", true},
         {"c:\\", true},     {"\\\\server\\share\\Zorva", true},
     };
+    Wizard w({0, 0, 0});
+    w.Press(IDC_NEXT);
     for (const Case& c : cases) {
-        Wizard w({0, 0, 0});
-        w.Press(IDC_NEXT);
         ASSERT_EQ(w.Page(), KvPageDestination);
         w.SetText(KvPageDestination, IDC_DESTINATION, c.typed);
         BoxAnswer::s_seen.clear();
@@ -317,6 +317,8 @@ TEST(WizardFlow, DestinationMustBeAFullPath)
         EXPECT_EQ(BoxAnswer::s_seen, c.accepted ? std::vector<std::string>{} : std::vector<std::string>{notFull})
             << c.typed;
         EXPECT_EQ(w.Text(KvPageDestination, IDC_DESTINATION), c.typed);
+        if (w.Page() == KvPageServices)
+            w.Press(IDC_BACK);
     }
 }
 

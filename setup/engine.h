@@ -65,8 +65,18 @@ public:
     // The whole installation run into destination (the main directory as
     // the user confirmed it, at most 255 characters taken): the product's
     // files, the uninstaller and its Uninstall entry, the Start-menu
-    // objects and the log, reporting its progress to monitor.
-    void Install(char* destination, CInstallMonitor* monitor);
+    // objects and the log, reporting its progress to monitor. 1 when the
+    // run went through (what failed is in m_failures); 0 when it stopped
+    // before its first write, with the reason in m_strStopped: the
+    // destination is not a full path or cannot be created, or its disk (or
+    // the Windows folder's) has too little free space.
+    int Install(char* destination, CInstallMonitor* monitor);
+
+    // What the package's items take on disk once inflated: the product's
+    // files together, and the uninstaller image written to the Windows
+    // folder. The package check knows them; the run compares them with the
+    // free space before it writes anything. Both 0 until set.
+    void SetSpaceNeeded(unsigned long long files, unsigned long long uninstaller);
 
     // Writes the uninstaller image (the stream's next item) to UNKV2.EXE
     // in the Windows directory and registers it under the Uninstall key
@@ -76,9 +86,35 @@ public:
     CStringArray m_logList;
     // What the run could not do, for the warning shown after it.
     CStringArray m_failures;
+    // Why the run stopped before its first write, in words for the user.
+    CString m_strStopped;
 
 private:
     CInstallEngine(const CInstallEngine&);
+    void Stop(const char* format, ...)
+#ifdef __GNUC__
+        __attribute__((format(printf, 2, 3)))
+#endif
+        ;
+    // The steps of Install before its first write: the destination, the
+    // space, the log of an earlier installation. 0 when the run stops.
+    int CheckDestination();
+    int CheckSpace();
+    void ReadEarlierLog();
+    // The product's files, and the Start-menu objects, with the entries
+    // whose targets cannot be used passed over and listed.
+    void InstallFiles(CInstallMonitor* monitor);
+    void MakeProgramObjects();
+    // Puts the lines of the earlier log that name what this run did not
+    // ahead of this run's lines in the list: after them in the file.
+    void CarryEarlierLog();
+
+    unsigned long long m_nFilesSize;
+    unsigned long long m_nUninstallerSize;
+    // The log an earlier installation left in the destination, top line
+    // first, and whether one was there that could not be read.
+    CStringArray m_earlierLog;
+    int m_bEarlierLogUnread;
 };
 
 #endif

@@ -24,7 +24,8 @@ class CCheckProgress : public CPackageVisitor
 {
 public:
     CCheckProgress(const char* path)
-        : m_dialog(0), m_nStarted(::GetTickCount()), m_bShown(0), m_bTried(0), m_pszPath(path)
+        : m_nInflated(0), m_nUninstaller(0), m_dialog(0), m_nStarted(::GetTickCount()), m_bShown(0),
+          m_bTried(0), m_pszPath(path)
     {
     }
     virtual ~CCheckProgress()
@@ -46,6 +47,15 @@ public:
         if (m_bShown && total > 0)
             m_dialog.SetPosition((int)(done * 1000 / total), 1000);
     }
+    // What the package inflates to, for the run's check of the free space.
+    virtual void OnEntry(long, unsigned long, unsigned long long inflated, unsigned, unsigned, const char*)
+    {
+        m_nInflated += inflated;
+    }
+    virtual void OnUninstaller(unsigned long length) { m_nUninstaller = length; }
+
+    unsigned long long m_nInflated;
+    unsigned long m_nUninstaller;
 
 private:
     CProgressDlg m_dialog;
@@ -78,6 +88,8 @@ void CInstallApp::Run()
         delete package;
         return;
     }
+    unsigned long long inflated = 0;
+    unsigned long uninstaller = 0;
     {
         CCheckProgress progress(package->GetPath());
         CPackageCheck check(&progress);
@@ -88,6 +100,8 @@ void CInstallApp::Run()
             delete package;
             return;
         }
+        inflated = progress.m_nInflated;
+        uninstaller = progress.m_nUninstaller;
     }
     CWizardDlg* wizard = new (std::nothrow) CWizardDlg(0, package);
     delete package;
@@ -97,7 +111,9 @@ void CInstallApp::Run()
     }
     if (!wizard->HasPackage())
         Refuse(this, wizard->GetPackageError());
-    else
+    else {
+        wizard->SetSpaceNeeded(inflated, uninstaller);
         wizard->DoModal();
+    }
     delete wizard;
 }

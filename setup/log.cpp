@@ -11,7 +11,7 @@
 #include "package/macros.h"
 #include "progress/warning.h"
 
-CInstallEngine::CInstallEngine()
+CInstallEngine::CInstallEngine() : m_nFilesSize(0), m_nUninstallerSize(0), m_bEarlierLogUnread(0)
 {
 }
 
@@ -26,8 +26,15 @@ int CInstallEngine::AppendLog(const char* format, ...)
     va_start(args, format);
     int n = vsnprintf(line, sizeof(line), format, args);
     va_end(args);
-    if (n < 0 || n >= (int)sizeof(line))
+    if (n < 0)
+        line[0] = 0;
+    if (n < 0 || n >= (int)sizeof(line)) {
+        // A cut line would name another file, so it is left out; what it
+        // records will not be undone, and the user is told.
+        NoteFailure("a line of the installation log is longer than %d characters and was left out, "
+                    "so the uninstall will not undo it: %.100s...", KV_LOG_LINE - 1, line);
         return 0;
+    }
     m_logList.Add(line);
     return 1;
 }

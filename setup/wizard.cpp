@@ -11,7 +11,9 @@
 #include "classlib/winapp.h"
 #include "package/crc.h"
 #include "package/macros.h"
+#include "package/pathnames.h"
 #include "package/record.h"
+#include "progress/exitcodes.h"
 #include "resources/resource_ids.h"
 
 VEK_BEGIN_MESSAGE_MAP(CWizardDlg, CDialog)
@@ -200,6 +202,13 @@ void CWizardDlg::SkipBack()
         --m_nPage;
 }
 
+// The program's exit code, for the one who started the setup.
+static void SetExitCode(int code)
+{
+    if (VekGetWinApp())
+        VekGetWinApp()->m_nExitCode = code;
+}
+
 void CWizardDlg::OnOK()
 {
     HWND back = ::GetDlgItem(m_hWnd, IDC_BACK);
@@ -224,6 +233,13 @@ void CWizardDlg::OnOK()
             return;
         }
     }
+    if (m_nPage == KvPageDestination && !DestinationIsFullPath()) {
+        ::MessageBoxA(m_hWnd,
+                      "Please enter the full path of the destination directory: a drive letter and a "
+                      "backslash (C:\\...), or a network share (\\\\server\\share\\...).",
+                      "Install", MB_ICONWARNING | MB_OK);
+        return;
+    }
     if (m_nPage < KvPageReady) {
         HidePage(m_pPages[m_nPage]);
         ++m_nPage;
@@ -235,9 +251,19 @@ void CWizardDlg::OnOK()
     }
     if (m_nPage == KvPageReady) {
         ShowWindow(SW_HIDE);
-        RunInstallation();
+        if (!RunInstallation()) {
+            // Nothing was written: the setup ends with the reason.
+            ::MessageBoxA(0, m_strStopped.GetBuffer(0) ? m_strStopped.GetBuffer(0) : "", "Install",
+                          MB_ICONERROR | MB_OK);
+            SetExitCode(KV_EXIT_STOPPED);
+            DestroyWindow();
+            ::PostQuitMessage(KV_EXIT_STOPPED);
+            return;
+        }
         WriteConfiguration();
         WarnOfFailures();
+        if (m_failures.GetSize() > 0)
+            SetExitCode(KV_EXIT_FAILURES);
         HidePage(m_pPages[KvPageReady]);
         m_nPage = KvPageCompleted;
         OnSize();
@@ -248,6 +274,19 @@ void CWizardDlg::OnOK()
         return;
     }
     ::PostQuitMessage(0);
+}
+
+// A destination that is not a full path would be resolved against the
+// current folder: the log could not be found again, or an empty one would
+// install into the root of the drive.
+int CWizardDlg::DestinationIsFullPath()
+{
+    char text[KV_PAGE_TEXT];
+    text[0] = 0;
+    CWnd* edit = PageItem(KvPageDestination, IDC_DESTINATION);
+    if (edit)
+        edit->GetWindowTextA(text, sizeof(text));
+    return KvIsFullPath(text);
 }
 
 void CWizardDlg::OnBack()

@@ -48,8 +48,9 @@ public:
     void DisplayFile(CDialog* page, int controlId);
     void DisplayCompressedFile(CDialog* page, int controlId);
 
-    // The whole installation, with the progress dialog on show.
-    void RunInstallation();
+    // The whole installation, with the progress dialog on show. 0 when it
+    // stopped before its first write (m_strStopped says why).
+    int RunInstallation();
     // Writes the product settings file from the settings pages.
     void WriteConfiguration();
     // Lists in one warning what the installation could not do, if anything.
@@ -73,6 +74,7 @@ public:
 private:
     CWizardDlg(const CWizardDlg&);
     CWnd* PageItem(int page, int id);
+    int DestinationIsFullPath();
     void ExpandPageText(int page, int id);
     void ShowPage(int page);
     void SkipForward();

@@ -13,7 +13,7 @@
 #include "resources/resource_ids.h"
 #include "settings.h"
 
-void CWizardDlg::RunInstallation()
+int CWizardDlg::RunInstallation()
 {
     char destination[256];
     destination[0] = 0;
@@ -27,11 +27,12 @@ void CWizardDlg::RunInstallation()
     if (shown)
         progress.ShowWindow(SW_SHOW);
     CProgressMonitor monitor(shown ? &progress : 0, IDC_PROGRESS_ACTION, IDC_PROGRESS_ITEM);
-    Install(destination, &monitor);
+    int ran = Install(destination, &monitor);
     if (shown) {
         progress.EndDialog(1);
         progress.DestroyWindow();
     }
+    return ran;
 }
 
 static int CheckState(CWnd* box)

@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <windows.h>
@@ -261,4 +262,36 @@ extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR path)
     if (!(st.st_mode & S_IWUSR))
         attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes;
+}
+
+extern "C" BOOL WINAPI GetDiskFreeSpaceExA(LPCSTR folder, PULARGE_INTEGER freeToCaller,
+                                           PULARGE_INTEGER totalBytes, PULARGE_INTEGER totalFree)
+{
+    // The host file system that holds the folder the path maps to; as on
+    // Windows the folder must exist.
+    char host[KV_HOST_PATH_MAX];
+    if (!KvMapPath(folder, host, sizeof host))
+        return FALSE;
+    struct stat st;
+    if (stat(host, &st) != 0) {
+        KvSetErrorFromErrno(errno, host);
+        return FALSE;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_DIRECTORY);
+        return FALSE;
+    }
+    struct statvfs vfs;
+    if (statvfs(host, &vfs) != 0) {
+        KvSetErrorFromErrno(errno, host);
+        return FALSE;
+    }
+    ULONGLONG unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+    if (freeToCaller)
+        freeToCaller->QuadPart = (ULONGLONG)vfs.f_bavail * unit;
+    if (totalBytes)
+        totalBytes->QuadPart = (ULONGLONG)vfs.f_blocks * unit;
+    if (totalFree)
+        totalFree->QuadPart = (ULONGLONG)vfs.f_bfree * unit;
+    return TRUE;
 }

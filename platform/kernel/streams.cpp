@@ -323,14 +323,20 @@ extern "C" FILE* kv_freopen(const char* path, const char* mode, FILE* stream)
 
 extern "C" int kv_fclose(FILE* stream)
 {
+    // A buffered write that fails here is the caller's last chance to see
+    // it: glibc drops the buffer after the failed flush, so its own close
+    // would find nothing left to write and report success.
+    int failed = 0;
     int fd = fileno(stream);
     if (fd >= 0) {
         // Times set through the handle lent to this descriptor must outlast
         // the last buffered write.
-        fflush(stream);
+        failed = fflush(stream) != 0;
         KvReleaseDescriptor(fd);
     }
-    return KvHostFclose(stream);
+    if (KvHostFclose(stream) != 0)
+        failed = 1;
+    return failed ? EOF : 0;
 }
 
 extern "C" int kv_remove(const char* path)

@@ -374,6 +374,26 @@ TEST_F(ApiTest, RenameAndRemoveFollowWindows)
     EXPECT_NE(remove(Path("sub").c_str()), 0);
 }
 
+// The free space of the disk that holds a folder: asked of a folder that
+// exists; a missing folder, or a drive that is not there, has none.
+TEST_F(ApiTest, DiskFreeSpaceOfAFolder)
+{
+    ULARGE_INTEGER available, total, totalFree;
+    ASSERT_TRUE(GetDiskFreeSpaceExA((m_dir + "\\").c_str(), &available, &total, &totalFree));
+    EXPECT_GT(total.QuadPart, 0u);
+    EXPECT_LE(available.QuadPart, totalFree.QuadPart);
+    EXPECT_LE(totalFree.QuadPart, total.QuadPart);
+    ASSERT_TRUE(GetDiskFreeSpaceExA("C:\\", &available, 0, 0));
+    EXPECT_GT(available.QuadPart, 0u);
+    SetLastError(0);
+    EXPECT_FALSE(GetDiskFreeSpaceExA(Path("missing\\").c_str(), &available, 0, 0));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+    SetLastError(0);
+    EXPECT_FALSE(GetDiskFreeSpaceExA(Path("missing\\deeper\\").c_str(), &available, 0, 0));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(GetDiskFreeSpaceExA("Q:\\", &available, 0, 0));
+}
+
 TEST_F(ApiTest, ProfileFunctions)
 {
     std::string ini = Path("t.ini");

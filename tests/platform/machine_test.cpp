@@ -16,6 +16,7 @@
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -353,6 +354,46 @@ TEST(FileWriteTest, FullDiskIsReported)
         }
         EXPECT_EQ(GetLastError(), (DWORD)ERROR_DISK_FULL) << c.size;
     }
+}
+
+// The free space of a drive is that of the host file system it lies on:
+// what an unprivileged user may still take (not the blocks kept for root),
+// its size and all its free blocks. Other programs write meanwhile, so the
+// figures agree within a margin far below the blocks a file system keeps.
+TEST(DiskSpaceTest, FreeSpaceIsTheHostFileSystems)
+{
+    ULARGE_INTEGER available, total, totalFree;
+    ASSERT_TRUE(GetDiskFreeSpaceExA("C:\\WINDOWS", &available, &total, &totalFree));
+    struct statvfs host;
+    ASSERT_EQ(statvfs((g_prefix + "/drive_c/WINDOWS").c_str(), &host), 0);
+    const long long margin = 64LL << 20;
+    const long long unit = (long long)host.f_frsize;
+    EXPECT_NEAR((long long)available.QuadPart, (long long)host.f_bavail * unit, margin);
+    EXPECT_NEAR((long long)totalFree.QuadPart, (long long)host.f_bfree * unit, margin);
+    EXPECT_EQ((long long)total.QuadPart, (long long)host.f_blocks * unit);
+}
+
+// A write that cannot reach the disk is seen by the stream's close: the
+// bytes held in a binary stream's buffer go to the host's full device, so
+// only the close can fail (the host's C library drops the buffer when its
+// flush fails, and would then close with success).
+TEST(FileWriteTest, StreamCloseReportsAFailedFlush)
+{
+    FILE* f = fopen("Z:\\dev\\full", "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_GE(fputs("held in the buffer\n", f), 0);
+    EXPECT_EQ(fclose(f), EOF);
+    // A text stream may write through at once: then the write fails.
+    f = fopen("Z:\\dev\\full", "w");
+    ASSERT_NE(f, nullptr);
+    int put = fputs("held in the buffer\n", f);
+    int closed = fclose(f);
+    EXPECT_TRUE(put < 0 || closed == EOF) << put << " " << closed;
+    f = fopen("C:\\kv_close.txt", "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("written", f);
+    EXPECT_EQ(fclose(f), 0);
+    DeleteFileA("C:\\kv_close.txt");
 }
 
 TEST(RegistryTest, NewMachineHoldsTheShellFolders)

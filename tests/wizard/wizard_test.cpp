@@ -75,6 +75,9 @@ int BoxAnswer::s_button = 0;
 std::vector<std::string> BoxAnswer::s_seen;
 
 const char kPassword[] = "Open Sesame";
+// The folder the wizard's installations go to: on the machine's drive C:,
+// which natively is the test program's own fresh machine.
+const std::string kFolder = "C:\\kvwiz";
 
 struct Flags {
     int password, readme, licence;
@@ -86,7 +89,7 @@ void WritePackage(Flags f, const std::string& product = "Zorva", const std::stri
 {
     PackageBuilder b;
     b.Int(100).Str(product).Str("2.4").Str("Kelvane Demo Software").Str("(C) 2026 Kelvane");
-    b.Int(f.readme).Str("README.TXT").Int(f.licence).Str("LICENSE.TXT").Str("kvwiz\\dest");
+    b.Int(f.readme).Str("README.TXT").Int(f.licence).Str("LICENSE.TXT").Str(kFolder + "\\dest");
     b.Int(0).Int(0).Int(0).Int(f.password).Int((long)StringCrc32((char*)kPassword, KV_PASSWORD_CRC_START));
     b.Str("").Str("").Str("").Str("").Int(0).Str("").Str("").Str("").Str("").Int(0).Checksum();
     if (f.readme)
@@ -263,10 +266,10 @@ TEST(WizardFlow, CancelAndFinish)
         EXPECT_EQ(BoxAnswer::s_seen, std::vector<std::string>(2, question));
     }
     {
-        CreateDirectoryA("kvwiz", 0);
+        std::string destination = kFolder + "\\finish";
         Wizard w({0, 0, 0});
-        w.SetText(KvPageDestination, IDC_DESTINATION, "kvwiz\\finish");
-        CreateDirectoryA("kvwiz\\finish", 0);
+        g_app.m_nExitCode = 0;
+        w.SetText(KvPageDestination, IDC_DESTINATION, destination.c_str());
         while (w.Page() != KvPageReady)
             w.Press(IDC_NEXT);
         w.Press(IDC_NEXT);
@@ -276,12 +279,67 @@ TEST(WizardFlow, CancelAndFinish)
         char text[32] = "";
         ::GetDlgItemTextA(w.dlg->m_hWnd, IDC_NEXT, text, sizeof(text));
         EXPECT_STREQ(text, "&Finish");
-        EXPECT_TRUE(FileExists("kvwiz\\finish\\install.log"));
-        EXPECT_EQ(ReadBytes("kvwiz\\finish\\zorva.ini").size(), 2277u);
+        EXPECT_TRUE(FileExists(destination + "\\install.log"));
+        EXPECT_EQ(ReadBytes(destination + "\\zorva.ini").size(), 2277u);
         EXPECT_EQ(w.QuitCode(), -1);
         w.Press(IDC_NEXT);
         EXPECT_EQ(w.QuitCode(), 0);
+        EXPECT_EQ(g_app.m_nExitCode, 0);
     }
+}
+
+// The destination page takes only a full path: from a drive's root or a
+// network share. Anything else would be resolved against the current
+// folder (an empty one against the drive's root).
+TEST(WizardFlow, DestinationMustBeAFullPath)
+{
+    const std::string notFull =
+        "Install|Please enter the full path of the destination directory: a drive letter and a backslash "
+        "(C:\\...), or a network share (\\\\server\\share\\...).";
+    struct Case {
+        const char* typed;
+        bool accepted;
+    } cases[] = {
+        {"", false},        {"Zorva Rel", false}, {"\\Zorva", false},
+        {"C:Zorva", false}, {"kvwiz\\dest", false}, {"C:\\Zorva", true},
+        {"c:\\", true},     {"\\\\server\\share\\Zorva", true},
+    };
+    Wizard w({0, 0, 0});
+    w.Press(IDC_NEXT);
+    for (const Case& c : cases) {
+        ASSERT_EQ(w.Page(), KvPageDestination);
+        w.SetText(KvPageDestination, IDC_DESTINATION, c.typed);
+        BoxAnswer::s_seen.clear();
+        if (!c.accepted)
+            BoxAnswer::Arm(IDOK);
+        w.Press(IDC_NEXT);
+        EXPECT_EQ(w.Page(), c.accepted ? KvPageServices : KvPageDestination) << c.typed;
+        EXPECT_EQ(BoxAnswer::s_seen, c.accepted ? std::vector<std::string>{} : std::vector<std::string>{notFull})
+            << c.typed;
+        EXPECT_EQ(w.Text(KvPageDestination, IDC_DESTINATION), c.typed);
+        if (w.Page() == KvPageServices)
+            w.Press(IDC_BACK);
+    }
+}
+
+// A destination that cannot be made stops the setup before anything is
+// written: the reason in a message, the wizard gone, exit code 6.
+TEST(WizardFlow, StopsWhenTheDestinationCannotBeMade)
+{
+    Wizard w({0, 0, 0});
+    g_app.m_nExitCode = 0;
+    w.SetText(KvPageDestination, IDC_DESTINATION, "Q:\\Zorva");
+    while (w.Page() != KvPageReady)
+        w.Press(IDC_NEXT);
+    BoxAnswer::s_seen.clear();
+    BoxAnswer::Arm(IDOK);
+    w.Press(IDC_NEXT);
+    EXPECT_EQ(BoxAnswer::s_seen, std::vector<std::string>{
+        "Install|The destination directory Q:\\Zorva cannot be created. Nothing has been installed."});
+    EXPECT_FALSE(::IsWindow(w.dlg->m_hWnd));
+    EXPECT_EQ(w.QuitCode(), 6);
+    EXPECT_EQ(g_app.m_nExitCode, 6);
+    g_app.m_nExitCode = 0;
 }
 
 // The texts of the pages with the project's product, version, company and
@@ -300,7 +358,7 @@ TEST(WizardPages, TextsAndTitleFont)
         {KvPageWelcome, IDC_TEXT3, "%PRODUCT% Pro 2.4"},
         {KvPageWelcome, IDC_TEXT4, "Kelvane Demo Software"},
         {KvPageWelcome, IDC_TEXT5, "(C) 2026 Kelvane"},
-        {KvPageDestination, IDC_DESTINATION, "kvwiz\\dest"},
+        {KvPageDestination, IDC_DESTINATION, kFolder + "\\dest"},
         {KvPageReady, IDC_TEXT1, "You are now ready to install %PRODUCT% Pro."},
         {KvPageCompleted, IDC_TEXT1, "%PRODUCT% Pro 2.4 has been successfully installed."},
         {KvPageNews, IDC_NEWS_PORT, "119"},
@@ -365,13 +423,18 @@ TEST(WizardPages, PlacesPageAndSidePicture)
 }
 
 // What the run could not do is listed in one warning before the completed
-// page; the wizard still finishes.
+// page; the wizard still finishes, and the exit code says that something
+// failed.
 TEST(WizardFlow, WarnsOfFailuresBeforeTheEnd)
 {
-    CreateDirectoryA("kvwiz", 0);
-    WriteBytes("kvwiz\\taken", "a file where the destination folder should be");
+    // An earlier log that cannot be read: a folder of its name.
+    std::string destination = kFolder + "\\unread";
+    CreateDirectoryA(kFolder.c_str(), 0);
+    CreateDirectoryA(destination.c_str(), 0);
+    CreateDirectoryA((destination + "\\install.log").c_str(), 0);
     Wizard w({0, 0, 0});
-    w.SetText(KvPageDestination, IDC_DESTINATION, "kvwiz\\taken");
+    g_app.m_nExitCode = 0;
+    w.SetText(KvPageDestination, IDC_DESTINATION, destination.c_str());
     while (w.Page() != KvPageReady)
         w.Press(IDC_NEXT);
     BoxAnswer::s_seen.clear();
@@ -381,10 +444,14 @@ TEST(WizardFlow, WarnsOfFailuresBeforeTheEnd)
     ASSERT_EQ(BoxAnswer::s_seen.size(), 1u);
     EXPECT_EQ(BoxAnswer::s_seen[0],
               "Install|Setup could not do everything the installation asks for:\n\n"
-              "- the installation log kvwiz\\taken\\install.log could not be written, so the product "
-              "cannot be uninstalled\n"
-              "- the settings file zorva.ini could not be written in kvwiz\\taken\n\n"
-              "The rest of the product has been installed.");
+              "- the installation log " + destination + "\\install.log of an earlier installation could not "
+              "be read, so it was left as it is; this installation was not logged and cannot be uninstalled"
+              "\n\nThe rest of the product has been installed.");
+    EXPECT_EQ(g_app.m_nExitCode, 5);
+    w.Press(IDC_NEXT);
+    EXPECT_EQ(w.QuitCode(), 0);
+    EXPECT_EQ(g_app.m_nExitCode, 5);
+    g_app.m_nExitCode = 0;
 }
 
 // A compressed text block: the text's length, the stream's length and a

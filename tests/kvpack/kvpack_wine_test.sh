@@ -24,7 +24,8 @@ kvpack_exe() { "$src/scripts/wine-run" "$win32/kvpack.exe" "$@"; }
 
 cp -r "$src/tests/e2e/product/accents.toml" "$src/tests/e2e/product/accents" "$src/tests/e2e/product/LISEZMOI.TXT" "$work/"
 touch -d '2023-07-14 10:30:00' "$work/accents/Données/café.txt"
-printf 'MZ stand-in uninstaller' >"$work/unkv2.img"
+# The smallest Windows program a package can store as its uninstaller.
+python3 "$src/tests/kvpack/make_program.py" pe 1024 "$work/unkv2.img"
 "$native/kvpack" build "$work/accents.toml" -o "$work/native.pkg" --zlib --jobs 1 --uninstaller "$work/unkv2.img"
 for jobs in 1 2; do
   kvpack_exe build "$(z "$work/accents.toml")" -o "$(z "$work/win32-$jobs.pkg")" --jobs $jobs \

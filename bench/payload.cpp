@@ -3,6 +3,7 @@
 // run packs and installs the same bytes.
 #include "payload.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <math.h>
 #include <stdio.h>
@@ -80,6 +81,173 @@ void Text(Random& r, std::string& out, size_t size)
     }
     out.resize(size);
 }
+
+// Prose as documentation and help pages hold it: sentences of words drawn
+// with Zipf's skew (a word's share falls as one over its rank) from a
+// vocabulary of 16,384, set phrases that recur as a language's do, a few
+// words each file dwells on, numbers, lines wrapped at about 72 columns,
+// paragraphs; in a web page or an XML file, paragraphs in their markup. It
+// compresses as English prose and markup do (gzip about 3:1), and gives a
+// compressor's longer searches the repeats they find in real text.
+class Prose
+{
+public:
+    Prose(Random& r, unsigned markup) : m_r(r), m_markup(markup)
+    {
+        for (unsigned& w : m_topic)
+            w = Zipf(16384);
+    }
+
+    void Write(std::string& out, size_t size)
+    {
+        static const char* const open[3] = {"", "<p>", "  <para>"};
+        static const char* const close[3] = {"", "</p>", "</para>"};
+        if (m_markup == 1) {
+            out += "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"windows-1252\">\r\n"
+                   "<link rel=\"stylesheet\" href=\"../help.css\">\r\n<title>";
+            Sentence(out, 2 + m_r.Below(5), false);
+            out += "</title>\r\n</head>\r\n<body>\r\n";
+        } else if (m_markup == 2)
+            out += "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<document>\r\n";
+        unsigned section = 0;
+        while (out.size() < size) {
+            if (m_r.Below(6) == 0) {
+                // A heading: a few words, capitalised.
+                std::string title;
+                Sentence(title, 2 + m_r.Below(5), false);
+                ++section;
+                char number[96];
+                if (m_markup == 1)
+                    snprintf(number, sizeof(number), "<h2 id=\"s%u\"><a href=\"#s%u\">%u.</a> ", section, section,
+                             section);
+                else if (m_markup == 2)
+                    snprintf(number, sizeof(number), "  <section id=\"%u\" level=\"2\">\r\n  <title>", section);
+                else
+                    snprintf(number, sizeof(number), "%u. ", section);
+                out += number;
+                out += title;
+                out += m_markup == 1 ? "</h2>\r\n" : m_markup == 2 ? "</title>\r\n" : "\r\n\r\n";
+            }
+            out += open[m_markup];
+            size_t line = out.size();
+            for (unsigned n = 2 + m_r.Below(7); n > 0; --n) {
+                std::string sentence;
+                Sentence(sentence, 6 + m_r.Below(22), true);
+                // Lines wrapped at word boundaries, about 72 columns.
+                size_t at = 0;
+                while (at < sentence.size()) {
+                    size_t end = sentence.find(' ', at);
+                    end = end == std::string::npos ? sentence.size() : end + 1;
+                    if (out.size() - line + (end - at) > 74) {
+                        if (out.back() == ' ')
+                            out.pop_back();
+                        out += "\r\n";
+                        line = out.size();
+                    }
+                    out.append(sentence, at, end - at);
+                    at = end;
+                }
+            }
+            if (out.back() == ' ')
+                out.pop_back();
+            out += close[m_markup];
+            out += m_markup == 0 ? "\r\n\r\n" : "\r\n";
+            if (m_markup == 2 && m_r.Below(4) == 0)
+                out += "  </section>\r\n";
+        }
+        out.resize(size);
+    }
+
+private:
+    // A rank below n, one over the rank likely.
+    unsigned Zipf(unsigned n)
+    {
+        double u = (m_r.Next() >> 11) * (1.0 / 9007199254740992.0);
+        unsigned rank = (unsigned)exp(u * log((double)n + 1)) - 1;
+        return rank < n ? rank : n - 1;
+    }
+
+    static const std::string& Word(unsigned rank)
+    {
+        static std::vector<std::string> words;
+        if (words.empty()) {
+            // Short words are the common ones.
+            static const char* const syllables[] = {
+                "a", "the", "in", "to", "of", "is", "on", "or", "an", "it", "be", "as", "at", "by",
+                "ka", "ve", "lo", "ri", "zan", "mor", "tel", "si", "qua", "de", "nu", "pro",
+                "ex", "bel", "ost", "ar", "ing", "cet", "ul", "fo", "gra", "hi", "um", "spe",
+                "ben", "dor", "ga", "lis", "mu", "no", "pe", "ru", "sta", "tor", "va", "wen",
+                "yo", "zi", "che", "ith", "ong", "ple", "que", "ram", "sul", "tiv", "und", "ver",
+                "tion", "ment", "ly", "er", "ed", "es", "con", "com", "re", "dis"};
+            const unsigned count = sizeof(syllables) / sizeof(syllables[0]);
+            Random r(13);
+            for (unsigned i = 0; i < 16384; ++i) {
+                std::string w = i < 14 ? syllables[i] : "";
+                for (unsigned n = i < 14 ? 0 : 1 + (i > 200) + r.Below(i < 2000 ? 2 : 3); n > 0; --n)
+                    w += syllables[14 + r.Below(count - 14)];
+                words.push_back(w);
+            }
+        }
+        return words[rank];
+    }
+
+    // Set phrases: runs of 2 to 6 common words that recur as they are.
+    const std::string& Phrase(unsigned rank)
+    {
+        static std::vector<std::string> phrases;
+        if (phrases.empty()) {
+            Random r(17);
+            for (unsigned i = 0; i < 4096; ++i) {
+                std::string p;
+                for (unsigned n = 2 + r.Below(5); n > 0; --n) {
+                    double u = (r.Next() >> 11) * (1.0 / 9007199254740992.0);
+                    unsigned w = (unsigned)exp(u * log(2049.0)) - 1;
+                    p += Word(w < 2048 ? w : 2047);
+                    if (n > 1)
+                        p += ' ';
+                }
+                phrases.push_back(p);
+            }
+        }
+        return phrases[rank];
+    }
+
+    void Sentence(std::string& out, unsigned words, bool full)
+    {
+        size_t start = out.size();
+        for (unsigned i = 0; i < words; ++i) {
+            unsigned pick = m_r.Below(100);
+            if (pick < 22)
+                out += Phrase(Zipf(4096));
+            else if (pick < 30)
+                out += Word(m_topic[m_r.Below(48)]);
+            else if (pick < 31) {
+                char number[16];
+                snprintf(number, sizeof(number), "%u", m_r.Below(10000));
+                out += number;
+            } else if (full && m_markup == 1 && pick < 32) {
+                char link[48];
+                unsigned page = m_r.Below(300);
+                snprintf(link, sizeof(link), "<a href=\"page%03u.html\">", page);
+                out += link;
+                out += Word(Zipf(16384));
+                out += "</a>";
+            } else
+                out += Word(Zipf(16384));
+            if (full && i + 1 < words && m_r.Below(12) == 0)
+                out += ',';
+            out += ' ';
+        }
+        out[start] = (char)toupper((unsigned char)out[start]);
+        out.pop_back();
+        if (full)
+            out += m_r.Below(10) == 0 ? "? " : ". ";
+    }
+
+    Random& m_r;
+    unsigned m_markup;  // 0 plain text, 1 a web page, 2 XML
+    unsigned m_topic[48];
+};
 
 // One instruction sequence of 4 to 23 bytes, a quarter of them zero.
 std::string Snippet(Random& r)
@@ -214,6 +382,15 @@ std::vector<PayloadFile> PlanPayload(const char* name)
         }
     } else if (!strcmp(name, "single")) {
         files.push_back(PayloadFile("disk.img", KvImage, 500u << 20));
+    } else if (!strcmp(name, "text")) {
+        // About 250 documents of 100 to 400 KB (most of them large), 76 MB
+        // in all: plain text, web pages and XML in turn.
+        static const char* const types[3] = {"txt", "html", "xml"};
+        for (unsigned i = 0; i < 252; ++i) {
+            unsigned a = r.Below(300 * 1024 + 1), b = r.Below(300 * 1024 + 1);
+            snprintf(path, sizeof(path), "help/%s/topic%03u.%s", types[i % 3], i, types[i % 3]);
+            files.push_back(PayloadFile(path, KvProse, 100 * 1024 + (a > b ? a : b)));
+        }
     } else if (!strcmp(name, "small")) {
         // 20,000 files of 1 to 8 KB: mostly text, some code and media.
         for (unsigned i = 0; i < 20000; ++i) {
@@ -250,6 +427,13 @@ int WritePayload(const std::vector<PayloadFile>& files, const std::string& dir)
                 Fill(pieces[k % 10], r, piece, n);
                 data += piece;
             }
+        } else if (f.kind == KvProse) {
+            // Plain text, a web page or an XML file, as its name says.
+            size_t dot = f.path.rfind('.');
+            std::string type = dot == std::string::npos ? "" : f.path.substr(dot + 1);
+            data.clear();
+            data.reserve(f.size + 128);
+            Prose(r, type == "html" ? 1 : type == "xml" ? 2 : 0).Write(data, f.size);
         } else {
             Fill(f.kind, r, data, f.size);
         }

@@ -170,6 +170,34 @@ for compressor in "" --zlib; do
   check "pieces${compressor:+ with $compressor}: entries inflate to the files" \
     inflates_to_sources "$work/big$compressor-1.pkg"
 done
+# The default level by file size: a file of 64 KiB gets libdeflate's level
+# 10, one a byte longer level 9 (the entries' lengths match those of
+# packages built at one level, and a level given is every file's), the
+# same for any number of jobs; with --zlib, small files get 9.
+mkdir -p "$work/levels/payload"
+python3 - "$work/levels/payload" <<'PY'
+import random, sys
+r = random.Random(3)
+words = ["".join(r.choice("abcdefghijklmnop") for _ in range(r.randint(2, 8))) for _ in range(800)]
+text = " ".join(r.choice(words) for _ in range(60000)).encode()
+open(sys.argv[1] + "/a.txt", "wb").write(text[:64 << 10])
+open(sys.argv[1] + "/b.txt", "wb").write(text[:(64 << 10) + 1])
+PY
+sed 's/"Big"/"Levels"/' "$work/big/project.toml" > "$work/levels/project.toml"
+entry_length() {  # entry_length PACKAGE NAME: the stored length kvpack list shows
+  "$bin/kvpack" list "$1" | awk -v n="%MAINDIR%\\\\$2" '$1 == "entry" && $NF == n { print $3 }'
+}
+for args in "--jobs 1" "--jobs 3" "--level 9" "--level 10" "--zlib" "--zlib --level 9"; do
+  kv build "$work/levels/project.toml" -o "$work/levels/${args// /}.pkg" --uninstaller "$work/unkv2.img" $args
+done
+check "default levels: same bytes for 1 and 3 jobs" cmp -s "$work/levels/--jobs1.pkg" "$work/levels/--jobs3.pkg"
+check "default levels: 64 KiB at level 10, a byte more at 9" bash -c "
+  [ -n '$(entry_length "$work/levels/--jobs1.pkg" a.txt)' ] &&
+  [ '$(entry_length "$work/levels/--jobs1.pkg" a.txt)' = '$(entry_length "$work/levels/--level10.pkg" a.txt)' ] &&
+  [ '$(entry_length "$work/levels/--jobs1.pkg" a.txt)' != '$(entry_length "$work/levels/--level9.pkg" a.txt)' ] &&
+  [ '$(entry_length "$work/levels/--jobs1.pkg" b.txt)' = '$(entry_length "$work/levels/--level9.pkg" b.txt)' ] &&
+  [ '$(entry_length "$work/levels/--jobs1.pkg" b.txt)' != '$(entry_length "$work/levels/--level10.pkg" b.txt)' ]"
+check "--zlib: small files at level 9" cmp -s "$work/levels/--zlib.pkg" "$work/levels/--zlib--level9.pkg"
 check "--zlib refuses the levels above 9" bash -c "! '$bin/kvpack' build '$work/big/project.toml' -o '$work/x' --zlib --level 10 2>/dev/null"
 
 # A source that does not read as it measured (a file of /proc: 0 bytes

@@ -122,6 +122,7 @@ struct Item {
     size_t pieces;      // pieces of the file; 1: the item is the whole file
     unsigned long long offset;
     size_t length;
+    int level;          // of the compression
 };
 
 // What a worker made of an item.
@@ -274,6 +275,7 @@ void BuildPackage(const Project& p, const BuildOptions& o)
             item.pieces = pieces;
             item.offset = (unsigned long long)k * kPiece;
             item.length = (size_t)(k + 1 < pieces ? kPiece : size - item.offset);
+            item.level = size <= kSmallFile ? o.smallLevel : o.level;
             items.push_back(item);
             before.push_back(before.back() + item.length);
         }
@@ -294,7 +296,8 @@ void BuildPackage(const Project& p, const BuildOptions& o)
     };
 
     auto work = [&]() {
-        std::unique_ptr<Compressor> compressor;
+        // A compressor for each level, made when first needed.
+        std::unique_ptr<Compressor> compressors[13];
         std::vector<unsigned char> buffer;
         for (;;) {
             size_t i;
@@ -308,8 +311,9 @@ void BuildPackage(const Project& p, const BuildOptions& o)
             Result result;
             std::string error;
             try {
+                std::unique_ptr<Compressor>& compressor = compressors[items[i].level];
                 if (!compressor)
-                    compressor = o.zlib ? MakeZlibCompressor(o.level) : MakeLibdeflateCompressor(o.level);
+                    compressor = o.zlib ? MakeZlibCompressor(items[i].level) : MakeLibdeflateCompressor(items[i].level);
                 if (!compressor)
                     throw std::runtime_error("libdeflate cannot start compressing");
                 Compress(*compressor, p.entries[files[items[i].file]].source, items[i], buffer, result);
@@ -387,7 +391,7 @@ void BuildPackage(const Project& p, const BuildOptions& o)
                 adler = 1;
                 if (item.pieces > 1) {
                     unsigned char header[2];
-                    ZlibHeader(o.level, header);
+                    ZlibHeader(item.level, header);
                     Put(out, header, 2, temp);
                     stored = 2;
                 }

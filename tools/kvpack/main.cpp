@@ -44,9 +44,10 @@ static const char s_usage[] =
     "                      unkv2.exe beside the --setup program, else beside\n"
     "                      kvpack): a Windows program, stored with its checksum\n"
     "                      filled in, or an ELF program\n"
-    "  --level N           compression level: 0 stores, 1 is fastest, 9 (the\n"
-    "                      default) is zlib's and gzip's best; 10 to 12 compress\n"
-    "                      harder still, with libdeflate only\n"
+    "  --level N           every file's compression level: 0 stores, 1 is fastest,\n"
+    "                      9 is zlib's and gzip's best; 10 to 12 compress harder\n"
+    "                      still, with libdeflate only. Default: 9; with\n"
+    "                      libdeflate, 10 for files of up to 64 KiB\n"
     "  --zlib              compress with zlib rather than libdeflate (the same\n"
     "                      format; libdeflate is faster and smaller)\n"
     "  --jobs N            compression threads (default: the number of cores);\n"
@@ -155,6 +156,7 @@ int main(int argc, char** argv)
         options.jobs = cores > 0 ? (int)cores : 1;
         options.zlib = !kvpack::HaveLibdeflate();
         std::string projectFile;
+        bool levelGiven = false;
         std::vector<std::string> args = Arguments(argc, argv);
         for (int i = 2; i < argc; ++i) {
             std::string a = args[i];
@@ -168,6 +170,7 @@ int main(int argc, char** argv)
             else if (a == "--level" && more) {
                 if (!Number(args[++i].c_str(), 0, 12, &options.level))
                     return Usage("--level takes a number from 0 to 12");
+                levelGiven = true;
             } else if (a == "--jobs" && more) {
                 if (!Number(args[++i].c_str(), 1, 256, &options.jobs))
                     return Usage("--jobs takes a number from 1 to 256");
@@ -185,6 +188,9 @@ int main(int argc, char** argv)
         if (options.zlib && options.level > 9)
             return Usage(kvpack::HaveLibdeflate() ? "--zlib takes a level from 0 to 9"
                                                   : "this kvpack compresses with zlib: --level takes 0 to 9");
+        // A level given is every file's; by default small files get
+        // libdeflate's level 10 (zlib has no stronger level than 9).
+        options.smallLevel = levelGiven ? options.level : options.zlib ? 9 : 10;
         if (projectFile.empty())
             return Usage("build needs a project file");
         if (options.output.empty())

@@ -8,11 +8,17 @@
 
 namespace kvpack {
 
+// Files of up to this many bytes are compressed at the small-file level:
+// the stronger levels cost three to four times level 9's time per byte,
+// which is little in all for small files, and gain most there.
+const unsigned long long kSmallFile = 64u << 10;
+
 struct BuildOptions {
     std::string output;
     std::string setupStub;     // empty: a bare package
     std::string uninstaller;   // image to store; empty: none found
-    int level = 9;
+    int level = 9;             // of the files larger than kSmallFile
+    int smallLevel = 10;       // of the files of up to kSmallFile bytes
     bool zlib = false;         // compress with zlib, not libdeflate
     int jobs = 1;
     bool keepLineEnds = false;

@@ -182,6 +182,9 @@ words = ["".join(r.choice("abcdefghijklmnop") for _ in range(r.randint(2, 8))) f
 text = " ".join(r.choice(words) for _ in range(60000)).encode()
 open(sys.argv[1] + "/a.txt", "wb").write(text[:64 << 10])
 open(sys.argv[1] + "/b.txt", "wb").write(text[:(64 << 10) + 1])
+noise = r.randbytes(200000)
+open(sys.argv[1] + "/c.bin", "wb").write(noise)
+open(sys.argv[1] + "/d.bin", "wb").write(noise[:70000] + bytes(60000) + noise[130000:])
 PY
 sed 's/"Big"/"Levels"/' "$work/big/project.toml" > "$work/levels/project.toml"
 entry_length() {  # entry_length PACKAGE NAME: the stored length kvpack list shows
@@ -197,6 +200,14 @@ check "default levels: 64 KiB at level 10, a byte more at 9" bash -c "
   [ '$(entry_length "$work/levels/--jobs1.pkg" a.txt)' != '$(entry_length "$work/levels/--level9.pkg" a.txt)' ] &&
   [ '$(entry_length "$work/levels/--jobs1.pkg" b.txt)' = '$(entry_length "$work/levels/--level9.pkg" b.txt)' ] &&
   [ '$(entry_length "$work/levels/--jobs1.pkg" b.txt)' != '$(entry_length "$work/levels/--level10.pkg" b.txt)' ]"
+# Noise is stored (stored blocks of at most 65,535 bytes, 5 bytes of
+# header each, in a zlib stream); noise with zeros in it is compressed.
+for args in "--jobs1" "--zlib"; do
+  label=${args/--jobs1/libdeflate}
+  check "$label: noise stored" test "$(entry_length "$work/levels/$args.pkg" c.bin)" = $((200000 + 6 + 5 * 4))
+  check "$label: noise with zeros compressed" test "$(entry_length "$work/levels/$args.pkg" d.bin)" -lt 150000
+  check "$label: every entry inflates as the setup's check reads it" kv list "$work/levels/$args.pkg"
+done
 check "--zlib: small files at level 9" cmp -s "$work/levels/--zlib.pkg" "$work/levels/--zlib--level9.pkg"
 check "--zlib refuses the levels above 9" bash -c "! '$bin/kvpack' build '$work/big/project.toml' -o '$work/x' --zlib --level 10 2>/dev/null"
 

@@ -151,16 +151,54 @@ size_t ReadPiece(const std::string& path, unsigned long long offset, size_t leng
     return history;
 }
 
-void Compress(Compressor& c, const std::string& path, const Item& item, std::vector<unsigned char>& buffer,
+// The compressors of one worker, one for each level, made when first
+// needed.
+class Compressors {
+public:
+    Compressors(bool zlib) : m_zlib(zlib) {}
+    Compressor& At(int level)
+    {
+        std::unique_ptr<Compressor>& c = m_at[level];
+        if (!c)
+            c = m_zlib ? MakeZlibCompressor(level) : MakeLibdeflateCompressor(level);
+        if (!c)
+            throw std::runtime_error("libdeflate cannot start compressing");
+        return *c;
+    }
+
+private:
+    bool m_zlib;
+    std::unique_ptr<Compressor> m_at[13];
+};
+
+// Whether data looks incompressible, as media and archives are: eight
+// samples of 4 KiB spread over it all come out of the fastest level no
+// smaller than they went in. Such data is stored: the stronger levels
+// would spend their time to store it all the same.
+bool Incompressible(Compressors& c, const unsigned char* data, size_t n, std::string& scratch)
+{
+    const size_t sample = 4096, samples = 8;
+    if (n < sample * samples * 2)
+        return false;
+    for (size_t k = 0; k < samples; ++k) {
+        c.At(1).Whole(data + (n - sample) / (samples - 1) * k, sample, scratch);
+        if (scratch.size() < sample)
+            return false;
+    }
+    return true;
+}
+
+void Compress(Compressors& c, const std::string& path, const Item& item, std::vector<unsigned char>& buffer,
               Result& result)
 {
     size_t history = ReadPiece(path, item.offset, item.length, buffer);
     const unsigned char* data = buffer.data() + history;
+    int level = item.level > 1 && Incompressible(c, data, item.length, result.data) ? 0 : item.level;
     if (item.pieces == 1) {
-        c.Whole(data, item.length, result.data);
+        c.At(level).Whole(data, item.length, result.data);
         return;
     }
-    c.Piece(buffer.data(), history, data, item.length, item.piece + 1 == item.pieces, result.data);
+    c.At(level).Piece(buffer.data(), history, data, item.length, item.piece + 1 == item.pieces, result.data);
     result.adler = adler32(1, data, (uInt)item.length);
 }
 
@@ -296,8 +334,7 @@ void BuildPackage(const Project& p, const BuildOptions& o)
     };
 
     auto work = [&]() {
-        // A compressor for each level, made when first needed.
-        std::unique_ptr<Compressor> compressors[13];
+        Compressors compressors(o.zlib);
         std::vector<unsigned char> buffer;
         for (;;) {
             size_t i;
@@ -311,12 +348,7 @@ void BuildPackage(const Project& p, const BuildOptions& o)
             Result result;
             std::string error;
             try {
-                std::unique_ptr<Compressor>& compressor = compressors[items[i].level];
-                if (!compressor)
-                    compressor = o.zlib ? MakeZlibCompressor(items[i].level) : MakeLibdeflateCompressor(items[i].level);
-                if (!compressor)
-                    throw std::runtime_error("libdeflate cannot start compressing");
-                Compress(*compressor, p.entries[files[items[i].file]].source, items[i], buffer, result);
+                Compress(compressors, p.entries[files[items[i].file]].source, items[i], buffer, result);
             } catch (const std::exception& e) {
                 error = e.what();
             }

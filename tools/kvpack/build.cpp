@@ -336,19 +336,31 @@ void BuildPackage(const Project& p, const BuildOptions& o)
     auto work = [&]() {
         Compressors compressors(o.zlib);
         std::vector<unsigned char> buffer;
+        std::vector<Result> batch;
         for (;;) {
-            size_t i;
+            // Consecutive small items go in one batch of up to 256 KiB, so
+            // that the threads hand over work and results once a batch
+            // rather than once a file.
+            size_t first, end;
             {
                 std::unique_lock<std::mutex> guard(lock);
                 changed.wait(guard, [&] { return stop || next >= items.size() || mayStart(next); });
                 if (stop || next >= items.size())
                     return;
-                i = next++;
+                first = next;
+                end = first + 1;
+                while (end < items.size() && end - first < 32 &&
+                       before[end + 1] - before[first] <= (256u << 10) && mayStart(end))
+                    ++end;
+                next = end;
             }
-            Result result;
+            batch.clear();
+            batch.resize(end - first);
             std::string error;
             try {
-                Compress(compressors, p.entries[files[items[i].file]].source, items[i], buffer, result);
+                for (size_t i = first; i < end; ++i)
+                    Compress(compressors, p.entries[files[items[i].file]].source, items[i], buffer,
+                             batch[i - first]);
             } catch (const std::exception& e) {
                 error = e.what();
             }
@@ -357,8 +369,10 @@ void BuildPackage(const Project& p, const BuildOptions& o)
                 failure = error;
                 stop = true;
             }
-            results[i] = std::move(result);
-            ready[i] = 1;
+            for (size_t i = first; i < end; ++i) {
+                results[i] = std::move(batch[i - first]);
+                ready[i] = 1;
+            }
             changed.notify_all();
         }
     };

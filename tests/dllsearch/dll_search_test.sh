@@ -36,8 +36,8 @@ fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
 winpath() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 
 # Windows' known libraries (HKLM\System\CurrentControlSet\Control\Session
-# Manager\KnownDLLs, the names every Windows from XP on lists).
-known="advapi32 comdlg32 gdi32 imagehlp kernel32 lz32 msvcrt ole32 oleaut32 psapi rpcrt4 setupapi shell32
+# Manager\KnownDLLs): the names that Windows 7 to 11 all list.
+known="advapi32 comdlg32 gdi32 imagehlp kernel32 msvcrt ole32 oleaut32 psapi rpcrt4 setupapi shell32
        shlwapi user32 wldap32 ws2_32"
 # What the programs load at run time, themselves (the common controls) or
 # through the system on their behalf (the shell's link object and what it

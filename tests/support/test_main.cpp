@@ -41,8 +41,8 @@ void* Allocate(std::size_t size)
     if (!p)
         return nullptr;
     if ((g_held += BlockSize(p)) > kHeldLimit) {
-        fprintf(stderr, "test program: more than %zu MiB held at once; a reader or a loop ran away\n",
-                kHeldLimit >> 20);
+        fprintf(stderr, "test program: more than %lu MiB held at once; a reader or a loop ran away\n",
+                (unsigned long)(kHeldLimit >> 20));
         fflush(stderr);
         std::abort();
     }

@@ -11,7 +11,7 @@
 #include "package/macros.h"
 #include "progress/warning.h"
 
-CInstallEngine::CInstallEngine()
+CInstallEngine::CInstallEngine() : m_nWrittenBytes(0), m_bNoPauses(0)
 {
 }
 

@@ -13,6 +13,7 @@
 #include "package/macros.h"
 #include "package/record.h"
 #include "resources/resource_ids.h"
+#include "settings.h"
 
 VEK_BEGIN_MESSAGE_MAP(CWizardDlg, CDialog)
     VEK_ON_MESSAGE_VOID(WM_SIZE, OnSize)
@@ -138,16 +139,20 @@ int CWizardDlg::OnInitDialog()
     ExpandPageText(KvPageReady, IDC_TEXT1);
     ExpandPageText(KvPageCompleted, IDC_TEXT1);
 
-    // Defaults of the product settings: every service, the standard News and
-    // IRC ports, a cache of 10 MB.
-    for (int id = IDC_HTTP; id <= IDC_VDOLIVE; ++id) {
-        CButton* box = (CButton*)PageItem(KvPageServices, id);
+    // Defaults of the product settings, those a silent run writes: every
+    // service, the standard News and IRC ports, a cache of 10 MB.
+    CProductSettings defaults;
+    defaults.SetPageDefaults();
+    for (int i = 0; i < KvServiceCount; ++i) {
+        CButton* box = (CButton*)PageItem(KvPageServices, IDC_HTTP + i);
         if (box)
-            box->SetCheck(1);
+            box->SetCheck(defaults.m_nService[i]);
     }
-    SetControlText(PageItem(KvPageNews, IDC_NEWS_PORT), (char*)"119");
-    SetControlText(PageItem(KvPageNews, IDC_IRC_PORT), (char*)"6667");
-    SetControlText(PageItem(KvPageCache, IDC_CACHE_SIZE), (char*)"10");
+    SetControlText(PageItem(KvPageNews, IDC_NEWS_PORT), (char*)KV_DEFAULT_NEWS_PORT);
+    SetControlText(PageItem(KvPageNews, IDC_IRC_PORT), defaults.m_szIrcPort);
+    SetControlText(PageItem(KvPageCache, IDC_CACHE_SIZE), defaults.m_szCacheSize);
+    // The cache page has no such box: this finds no control, and the
+    // settings file records the option as 0.
     CButton* option = (CButton*)PageItem(KvPageCache, IDC_CACHE_OPTION);
     if (option)
         option->SetCheck(1);

@@ -113,12 +113,24 @@ machine_quote() {
 # script, its exit code, then the registry keys. The batch's own output is
 # dropped; the program's error stream is run.err.
 machine_batch() {
-  local drive=$1 args=$2 w=$machine_work key
+  local drive=$1 args=$2
+  if [ -n "$drive" ]; then
+    machine_batch_line "$(machine_quote "$(machine_z "$machine_bin/kvdrive.exe")") $(machine_quote "$(machine_z "$drive")") $args"
+  else
+    machine_batch_line ""
+  fi
+}
+
+# One Wine start of a batch file that runs the command line LINE as it
+# stands (none when empty), its error stream to run.err, then writes down
+# its exit code and the registry keys.
+machine_batch_line() {
+  local line=$1 w=$machine_work key
   {
     echo '@echo off'
     echo "cd /d $(machine_quote "$(machine_z "$w/cwd")")"
-    if [ -n "$drive" ]; then
-      echo "$(machine_quote "$(machine_z "$machine_bin/kvdrive.exe")") $(machine_quote "$(machine_z "$drive")") $args 2>$(machine_quote "$(machine_z "$w/run.err")")"
+    if [ -n "$line" ]; then
+      echo "$line 2>$(machine_quote "$(machine_z "$w/run.err")")"
       echo ">$(machine_quote "$(machine_z "$w/code.txt")") echo %errorlevel%"
     fi
     echo "type nul >$(machine_quote "$(machine_z "$w/reg.txt")")"
@@ -130,10 +142,10 @@ machine_batch() {
     done
   } >"$w/run.bat"
   rm -f "$w/code.txt"
-  [ -n "$drive" ] && : >"$w/run.err"
+  [ -n "$line" ] && : >"$w/run.err"
   wine cmd /c "$(machine_z "$w/run.bat")" >/dev/null 2>&1 </dev/null
   machine_parse_registry <"$w/reg.txt"
-  [ -n "$drive" ] || return 0
+  [ -n "$line" ] || return 0
   local code
   code=$(tr -d '\r' <"$w/code.txt" 2>/dev/null)
   return "${code:-125}"
@@ -181,7 +193,12 @@ machine_dumped() {  # KEY: succeeds when KEY lies in a key written down
 }
 
 machine_run_setup() {
-  machine_batch "$2" "-- $(machine_quote "$(machine_z "$1")")"
+  if [ -n "${3:-}" ]; then
+    # The command line as it stands, arguments and all.
+    machine_batch "$2" "--line $(machine_quote "\"$(machine_z "$1")\" $3")"
+  else
+    machine_batch "$2" "-- $(machine_quote "$(machine_z "$1")")"
+  fi
 }
 
 machine_run_command() {

@@ -10,7 +10,11 @@
 #   project FILE.toml            the project of product/ to install, or:
 #   uninstall NAME               start the command line registered as the
 #                                UninstallString of the product NAME, or:
+#   quiet-uninstall NAME         the same with its QuietUninstallString, or:
 #   command LINE                 start a Windows command line
+#   arguments ARGS               the setup's command-line arguments (after
+#                                its name, placeholders expanded); a run with
+#                                no user lines has no scripted user at all
 #   machine same                 the machine of the run before (else a new one)
 #   destination WINPATH          what the user types as the destination: {MAIN};
 #                                {MAINPATH} is it without a trailing backslash
@@ -295,7 +299,8 @@ do_run() {  # RUN_FILE
   load "$1"
   named=()
   V=()
-  local line verb rest project="" product="" command="" fresh=1
+  local line verb rest project="" product="" command="" arguments="" fresh=1
+  local uninstall_value=UninstallString
   local log=() only=() prepares=() checks=() script=$work/$run.script
   declare -A keys=() start_menu=()
   : >"$script"
@@ -305,7 +310,9 @@ do_run() {  # RUN_FILE
     rest=$REPLY
     case $verb in
       project) project=$rest ;;
+      arguments) arguments=$rest ;;
       uninstall) product=$rest ;;
+      quiet-uninstall) product=$rest uninstall_value=QuietUninstallString ;;
       command) command=$rest ;;
       machine) [ "$rest" = same ] && fresh=0 ;;
       destination) V[MAIN]=$rest V[MAINPATH]=${rest%\\} ;;
@@ -337,8 +344,8 @@ do_run() {  # RUN_FILE
     fi
   elif [ -n "$product" ]; then
     product=$(expand "$product")
-    if ! command=$(machine_reg_value "$UNINSTALL_KEY\\$product" UninstallString); then
-      fail "no UninstallString registered for $product"
+    if ! command=$(machine_reg_value "$UNINSTALL_KEY\\$product" "$uninstall_value"); then
+      fail "no $uninstall_value registered for $product"
       return
     fi
   elif [ -n "$command" ]; then
@@ -357,7 +364,7 @@ do_run() {  # RUN_FILE
   done
 
   if [ -n "$setup" ]; then
-    machine_run_setup "$setup" "$script"
+    machine_run_setup "$setup" "$script" "$(expand "$arguments")"
   else
     machine_run_command "$command" "$script"
   fi

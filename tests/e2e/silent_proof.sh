@@ -7,6 +7,8 @@
 # same files with their times, install.log and zorva.ini byte for byte, the
 # Uninstall entry with all its values); its QuietUninstallString, run by
 # cmd, must end with 0 and leave what the interactive uninstall leaves.
+# Started without /S, the setup cannot open its window there: it must end
+# with 7, having done nothing.
 # The interactive runs are played natively by the scripted user; the
 # silent runs of runs/ are also compared with their native twins.
 #   silent_proof.sh NATIVE_BIN WIN32_BIN SOURCE_DIR
@@ -27,7 +29,7 @@ export KV_NATIVE_BIN=$native_bin
 # Every silent run of runs/, and the uninstall through the registered
 # quiet command right after the first of them.
 silent_runs=("$here/runs/16-silent.run" "$here/proof/uninstall-quiet.run" "$here/runs/17-silent-password.run"
-             "$here/runs/18-silent-stopped.run" "$here/runs/19-silent-relative.run")
+             "$here/runs/18-silent-stopped.run" "$here/runs/19-silent-relative.run" "$here/proof/no-window.run")
 native_runs=("$here/proof/interactive.run" "$here/proof/uninstall.run" "$here/runs/16-silent.run"
              "$here/runs/17-silent-password.run" "$here/runs/18-silent-stopped.run"
              "$here/runs/19-silent-relative.run")

@@ -168,6 +168,7 @@ TEST(InstallRun, UninstallEntryIconAndSize)
         int mode;
         size_t size;
         bool newerInPlace;  // a newer file is there, kept by mode 1 (newer)
+        bool damaged = false;  // its stream inflates whole, then fails its check
     };
     struct Case {
         std::string what;
@@ -189,9 +190,10 @@ TEST(InstallRun, UninstallEntryIconAndSize)
          {{5, "%MAINDIR%\\" + std::string(250, 'x') + ".exe"}, {5, "%MAINDIR%\\z.exe"}},
          {{"%MAINDIR%\\a", 0, 1025, false}},
          main + "\\z.exe,0", 2},
-        {"a file kept in place and one that cannot be written are not counted",
+        {"a file kept in place, one that cannot be written and a damaged one are not counted",
          {},
-         {{"%MAINDIR%\\kept", 1, 5000, true}, {root + "\\taken\\x", 0, 3000, false}, {"%MAINDIR%\\c", 0, 1, false}},
+         {{"%MAINDIR%\\kept", 1, 5000, true}, {root + "\\taken\\x", 0, 3000, false},
+          {"%MAINDIR%\\damaged", 0, 4000, false, true}, {"%MAINDIR%\\c", 0, 1, false}},
          root + "\\WINDOWS\\unkv2.exe,0", 1},
         {"empty files", {}, {{"%MAINDIR%\\e", 0, 0, false}}, root + "\\WINDOWS\\unkv2.exe,0", 0},
     };
@@ -215,8 +217,12 @@ TEST(InstallRun, UninstallEntryIconAndSize)
                     .Str("").Str("").Str("");
         }
         RecordTail(b, 1);
-        for (const File& f : c.files)
-            b.Entry(std::string(f.size, 'k'), kDate, kTime);
+        for (const File& f : c.files) {
+            std::string stream = PackageBuilder::Compress(std::string(f.size, 'k'));
+            if (f.damaged)
+                stream.back() ^= 0x55;  // the Adler-32 check at its end
+            b.RawEntry(stream, kDate, kTime);
+        }
         b.Raw(4).Bytes("MZun");
         CreateDirectoryA(main.c_str(), 0);
         for (const File& f : c.files) {

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "package/bytes.h"
 #include "package/macros.h"
 #include "programobject.h"
 
@@ -44,11 +45,8 @@ static const char* Text(CString& text)
 
 static int SetNumber(HKEY key, const char* name, DWORD value)
 {
-    BYTE data[4];
-    data[0] = (BYTE)value;
-    data[1] = (BYTE)(value >> 8);
-    data[2] = (BYTE)(value >> 16);
-    data[3] = (BYTE)(value >> 24);
+    unsigned char data[4];
+    KvPutLe32(data, value);
     return RegSetValueExA(key, name, 0, REG_DWORD, data, 4) == ERROR_SUCCESS;
 }
 

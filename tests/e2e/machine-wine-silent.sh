@@ -25,6 +25,11 @@ machine_init() {
   machine_fresh
 }
 
+# The setup as deployment tools get it is signed after kvpack made it: the
+# signing goes here (setup_e2e.sh calls this for every setup it builds).
+# Until setups are signed the setup stays as kvpack made it.
+machine_sign_setup() { :; }
+
 # A scripted user would need a window to play against.
 machine_no_script() {
   if [ -s "$1" ]; then

@@ -24,6 +24,7 @@
 #   user SCRIPTLINE              a line of the scripted user (placeholders in
 #                                it are written with C escapes)
 #   exit CODE                    the program's exit code
+#   says TEXT                    a line the program wrote on its error stream
 #   pause MS                     the milliseconds the program paused
 #   file WINPATH | CONTENT | LOCALTIME   a file: CONTENT a product file, a
 #                                host file (/...) or =TEXT; LOCALTIME its
@@ -112,6 +113,10 @@ setup_for() {  # the self-extracting setup of a project, built once
     mkdir -p "$(dirname "$out")"
     machine_kvpack build "$work/product/$project" --setup "$(machine_setup_program)" -o "$out" \
       >/dev/null || return 1
+    # A machine that runs setups as they are shipped signs them.
+    if declare -F machine_sign_setup >/dev/null; then
+      machine_sign_setup "$out" || return 1
+    fi
     setups[$project]=$out
   fi
   echo "${setups[$project]}"
@@ -383,6 +388,12 @@ do_run() {  # RUN_FILE
           pass "exit code $code"
         else
           fail "exit code $code, not ${F[0]}: $(machine_run_output | tr '\n' ' ')"
+        fi ;;
+      says)
+        if machine_run_output | grep -qxF -- "${F[0]}"; then
+          pass "says: ${F[0]}"
+        else
+          fail "does not say: ${F[0]} (it says: $(machine_run_output | tr '\n' ' '))"
         fi ;;
       pause)
         local total

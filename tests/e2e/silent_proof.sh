@@ -12,10 +12,8 @@
 # The interactive runs are played natively by the scripted user; the
 # silent runs of runs/ are also compared with their native twins.
 #   silent_proof.sh NATIVE_BIN WIN32_BIN SOURCE_DIR
-#
-# (A signed setup is the shipped one: once the setups are signed, the
-# signing of $work's setup goes where machine_kvpack builds it, in
-# setup_e2e.sh's setup_for.)
+# The setups under Wine are signed as shipped setups are where
+# machine-wine-silent.sh's machine_sign_setup says.
 set -u
 native_bin=$1
 win32_bin=$2

@@ -13,13 +13,14 @@ machine_init() {
   machine_work=$2
   machine_native=$(cd "${KV_NATIVE_BIN:-$machine_bin/../../native/bin}" && pwd) || return 1
   machine_src=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-  machine_template=$(dirname "$machine_bin")/e2e-prefix
+  # A template of its own, made with no display either, and never touched
+  # by the runs with a display that may run beside these.
+  machine_template=$(dirname "$machine_bin")/e2e-prefix-silent
   machine_count=0
   mkdir -p "$machine_work/cwd"
   export KV_PREFIX=$machine_work/kvwin-machine
   export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-  # The same prefix template as machine-wine.sh's: made once, without a
-  # display if there is none.
+  # Made once, as machine-wine.sh makes its own.
   KV_WINEPREFIX=$machine_template "$machine_src/scripts/wine-run" --prepare || return 1
   KV_WINEPREFIX=$machine_template "$machine_src/scripts/wine-run" --stop
   machine_fresh

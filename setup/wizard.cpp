@@ -12,6 +12,7 @@
 #include "package/crc.h"
 #include "package/macros.h"
 #include "package/record.h"
+#include "progress/exitcodes.h"
 #include "resources/resource_ids.h"
 #include "settings.h"
 
@@ -266,6 +267,9 @@ void CWizardDlg::OnCancel()
     if (::MessageBoxA(m_hWnd, "Do you want to abort this installation ?", "Install",
                       MB_ICONQUESTION | MB_YESNO) != IDYES)
         return;
+    // Nothing was installed: the program's exit code says so.
+    if (VekGetWinApp())
+        VekGetWinApp()->m_nExitCode = KV_EXIT_CANCELLED;
     DestroyWindow();
     ::PostQuitMessage(0);
 }

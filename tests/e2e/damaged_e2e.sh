@@ -73,7 +73,7 @@ run_share() {
       beside-sound) cp "$copies/$file" "$cwd/install.1"; setup=$sound ;;
     esac
     case $expect in
-      shown) script=$copies/$file.script; want=0 ;;
+      shown) script=$copies/$file.script; want=2 ;;
       *) script=$work/$expect.script; want=1 ;;
     esac
     local started=${EPOCHREALTIME/./}

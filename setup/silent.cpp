@@ -51,11 +51,14 @@ CSetupCommandLine::CSetupCommandLine() : m_bSilent(0), m_bDestination(0), m_bPas
     m_szError[0] = 0;
 }
 
+// Only the first problem is told; the arguments after it are still read,
+// so that a /S anywhere on the line keeps the run silent.
 int CSetupCommandLine::Fail(const char* what, const char* text, int length)
 {
     if (length > 60)
         length = 60;
-    snprintf(m_szError, sizeof(m_szError), "%s: %.*s", what, length, text);
+    if (!m_szError[0])
+        snprintf(m_szError, sizeof(m_szError), "%s: %.*s", what, length, text);
     return 0;
 }
 
@@ -76,7 +79,7 @@ int CSetupCommandLine::Parse(const char* line)
         while (IsBlank(*p))
             ++p;
         if (!*p)
-            return 1;
+            return !m_szError[0];
         int quoted = *p == '"';
         const char* start = p + quoted;
         if (StartsWithNoCase(start, "/D=")) {
@@ -97,7 +100,7 @@ int CSetupCommandLine::Parse(const char* line)
             if (!TakeValue(m_szDestination, value, length))
                 return Fail("the destination is too long", value, length);
             m_bDestination = 1;
-            return 1;
+            return !m_szError[0];
         }
         // One argument: up to a blank outside double quotes, the quotes
         // themselves left out.
@@ -110,13 +113,19 @@ int CSetupCommandLine::Parse(const char* line)
                 inQuotes = !inQuotes;
                 continue;
             }
-            if (length + 1 >= (int)sizeof(argument))
-                return Fail("an argument is too long", from, (int)(p - from));
-            argument[length++] = *p;
+            if (length + 1 < (int)sizeof(argument))
+                argument[length] = *p;
+            ++length;
+        }
+        if (length >= (int)sizeof(argument)) {
+            Fail("an argument is too long", from, (int)(p - from));
+            continue;
         }
         argument[length] = 0;
-        if (inQuotes)
-            return Fail("a quote is not closed", from, (int)(p - from));
+        if (inQuotes) {
+            Fail("a quote is not closed", from, (int)(p - from));
+            continue;
+        }
         if (StartsWithNoCase(argument, "/S") && length == 2) {
             m_bSilent = 1;
         } else if (StartsWithNoCase(argument, "/PASSWORD=")) {
@@ -126,7 +135,7 @@ int CSetupCommandLine::Parse(const char* line)
             TakeValue(m_szLog, argument + 5, length - 5);
             m_bLog = 1;
         } else {
-            return Fail("the setup does not know the argument", from, (int)(p - from));
+            Fail("the setup does not know the argument", from, (int)(p - from));
         }
     }
 }

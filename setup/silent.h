@@ -33,7 +33,7 @@ public:
     // /D= takes the whole rest of the line as it stands (one pair of
     // quotes around it is dropped), so it comes last. 0 when the line
     // holds an argument the setup does not know, or a value too long:
-    // m_szError says which.
+    // m_szError says which (the first), and the rest is read all the same.
     int Parse(const char* line);
 
     int m_bSilent;

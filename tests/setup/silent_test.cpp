@@ -131,6 +131,8 @@ TEST(SetupCommandLine, Switches)
         {"an empty password", "/S /PASSWORD=", 1, 1, 0, "", 1, "", 0, ""},
         {"all four", "/S /LOG=l.txt /PASSWORD=p /D=C:\\P F\\Z", 1, 1, 1, "C:\\P F\\Z", 1, "p", 1, "l.txt"},
         {"an unknown switch", "/S /DIR=C:\\x", 0, 1, 0, "", 0, "", 0, ""},
+        {"an unknown switch before /S and /LOG=", "/DIR=C:\\x /S /LOG=l", 0, 1, 0, "", 0, "", 1, "l"},
+        {"an argument too long, then /S", "/PASSWORD=" + std::string(600, 'p') + " /S", 0, 1, 0, "", 0, "", 0, ""},
         {"a switch that only starts like /S", "/SILENT", 0, 0, 0, "", 0, "", 0, ""},
         {"a word", "/S install", 0, 1, 0, "", 0, "", 0, ""},
         {"a quote not closed", "/S /PASSWORD=\"a b", 0, 1, 0, "", 0, "", 0, ""},
@@ -151,6 +153,10 @@ TEST(SetupCommandLine, Switches)
     }
     CSetupCommandLine none;
     EXPECT_EQ(none.Parse(0), 1);
+    // The first problem is the one told.
+    CSetupCommandLine two;
+    EXPECT_EQ(two.Parse("/X \"/Y /S"), 0);
+    EXPECT_STREQ(two.m_szError, "the setup does not know the argument: /X");
 }
 
 // A whole silent run: the files, the log, the Uninstall entry and the

@@ -246,8 +246,11 @@ int CSilentSetup::Run(CSetupCommandLine& options, CSilentReport& report)
             return KV_EXIT_STOPPED;
         }
         char password[KV_PASSWORD_MOST + 1];
-        strncpy(password, options.m_szPassword, KV_PASSWORD_MOST);
-        password[KV_PASSWORD_MOST] = 0;
+        size_t n = strlen(options.m_szPassword);
+        if (n > KV_PASSWORD_MOST)
+            n = KV_PASSWORD_MOST;
+        memcpy(password, options.m_szPassword, n);
+        password[n] = 0;
         if (StringCrc32(password, KV_PASSWORD_CRC_START) != (unsigned long)(unsigned)m_nPasswordCrc) {
             report.Problem("Stopped: the password given with /PASSWORD= is not the setup's password");
             return KV_EXIT_STOPPED;

@@ -267,8 +267,10 @@ void CWizardDlg::OnCancel()
     if (::MessageBoxA(m_hWnd, "Do you want to abort this installation ?", "Install",
                       MB_ICONQUESTION | MB_YESNO) != IDYES)
         return;
-    // Nothing was installed: the program's exit code says so.
-    if (VekGetWinApp())
+    // Before the run nothing was installed: the program's exit code says
+    // so. On the last page the installation is done; Cancel ends the
+    // program as Finish does.
+    if (m_nPage != KvPageCompleted && VekGetWinApp())
         VekGetWinApp()->m_nExitCode = KV_EXIT_CANCELLED;
     DestroyWindow();
     ::PostQuitMessage(0);

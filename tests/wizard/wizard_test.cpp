@@ -243,7 +243,8 @@ TEST(WizardFlow, PasswordAndLicenceChecks)
 }
 
 // Cancel asks first: No changes nothing, Yes ends the wizard (quit code 0)
-// and the program with exit code 2. After the run, Finish ends it with 0.
+// and the program with exit code 2. After the run, Finish, and Cancel
+// answered Yes, end it with 0.
 TEST(WizardFlow, CancelAndFinish)
 {
     const std::string question = "Install|Do you want to abort this installation ?";
@@ -284,6 +285,18 @@ TEST(WizardFlow, CancelAndFinish)
         EXPECT_EQ(ReadBytes("kvwiz\\finish\\zorva.ini").size(), 2277u);
         EXPECT_EQ(w.QuitCode(), -1);
         w.Press(IDC_NEXT);
+        EXPECT_EQ(w.QuitCode(), 0);
+        EXPECT_EQ(g_app.m_nExitCode, 0);
+    }
+    {
+        // Cancel answered Yes on the last page ends it as Finish does.
+        Wizard w({0, 0, 0});
+        w.SetText(KvPageDestination, IDC_DESTINATION, "kvwiz\\cancel-late");
+        CreateDirectoryA("kvwiz\\cancel-late", 0);
+        while (w.Page() != KvPageCompleted)
+            w.Press(IDC_NEXT);
+        BoxAnswer::Arm(IDYES);
+        w.Press(IDCANCEL);
         EXPECT_EQ(w.QuitCode(), 0);
         EXPECT_EQ(g_app.m_nExitCode, 0);
     }

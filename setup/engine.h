@@ -9,6 +9,7 @@
 #define KV_SETUP_ENGINE_H
 
 #include "classlib/arrays.h"
+#include "journal.h"
 #include "progress/monitor.h"
 #include "package/project.h"
 
@@ -73,9 +74,15 @@ public:
     // with the product's name.
     void RegisterUninstaller();
 
+    // Undoes the steps of an interrupted run in the main directory, then
+    // starts this run's journal there (creating the main directory).
+    void OpenJournal();
+
     CStringArray m_logList;
     // What the run could not do, for the warning shown after it.
     CStringArray m_failures;
+    // The steps of the run, on disk while it works.
+    CInstallJournal m_journal;
 
 private:
     CInstallEngine(const CInstallEngine&);

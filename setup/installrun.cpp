@@ -82,6 +82,7 @@ void CInstallEngine::Install(char* destination, CInstallMonitor* monitor)
     strncpy(buffer, destination ? destination : "", KV_RUN_BUFFER - 1);
     buffer[KV_RUN_BUFFER - 1] = 0;
     m_strMainDir.CopyFrom(buffer);
+    OpenJournal();
 
     int count = m_fileList.GetSize();
     // Room for the lines the run appends in the usual case (one per entry
@@ -149,5 +150,6 @@ void CInstallEngine::Install(char* destination, CInstallMonitor* monitor)
     if (!WriteLog())
         NoteFailure("the installation log %s\\install.log could not be written, so the product "
                     "cannot be uninstalled", m_strMainDir.GetBuffer(0));
+    m_journal.End();
     Sleep(KV_RUN_PAUSE);
 }

@@ -124,6 +124,7 @@ extern "C" BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attri
     char host[KV_HOST_PATH_MAX];
     if (!KvMapPath(path, host, sizeof host))
         return FALSE;
+    KvStep("a folder created");
     if (mkdir(host, 0777) != 0) {
         KvSetErrorFromErrno(errno == ENOENT ? ENOTDIR : errno, host);
         return FALSE;
@@ -141,6 +142,7 @@ extern "C" BOOL WINAPI RemoveDirectoryA(LPCSTR path)
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
     }
+    KvStep("a folder removed");
     if (rmdir(host) != 0) {
         KvSetErrorFromErrno(errno == EEXIST ? ENOTEMPTY : errno, host);
         return FALSE;
@@ -153,6 +155,7 @@ extern "C" BOOL WINAPI DeleteFileA(LPCSTR path)
     char host[KV_HOST_PATH_MAX];
     if (!KvMapPath(path, host, sizeof host))
         return FALSE;
+    KvStep("a file deleted");
     // A folder is refused by the host as by Windows (EISDIR: access denied).
     if (unlink(host) != 0) {
         KvSetErrorFromErrno(errno, host);
@@ -170,6 +173,7 @@ extern "C" BOOL WINAPI MoveFileA(LPCSTR existing, LPCSTR target)
         return FALSE;
     if (!KvMapPath(target, to, sizeof to))
         return FALSE;
+    KvStep("a name moved");
     struct stat present;
     if (lstat(to, &present) == 0) {
         // The same file under another case is a rename of its case only.
@@ -218,6 +222,90 @@ extern "C" BOOL WINAPI MoveFileA(LPCSTR existing, LPCSTR target)
     }
     KvSetErrorFromErrno(error, to);
     return FALSE;
+}
+
+extern "C" BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
+{
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
+        if (flags & MOVEFILE_COPY_ALLOWED)
+            return MoveFileA(existing, target);
+        // Without leave to copy a move stays on its volume.
+        char from[KV_HOST_PATH_MAX];
+        char to[KV_HOST_PATH_MAX];
+        struct stat source, folder;
+        if (!MapAndLstat(existing, from, sizeof from, &source) || !KvMapPath(target, to, sizeof to))
+            return FALSE;
+        char parent[KV_HOST_PATH_MAX];
+        KvFormat(parent, sizeof parent, "%s", to);
+        char* slash = strrchr(parent, '/');
+        if (slash && slash != parent)
+            *slash = 0;
+        if (stat(parent, &folder) == 0 && folder.st_dev != source.st_dev) {
+            SetLastError(ERROR_NOT_SAME_DEVICE);
+            return FALSE;
+        }
+        return MoveFileA(existing, target);
+    }
+    char from[KV_HOST_PATH_MAX];
+    char to[KV_HOST_PATH_MAX];
+    struct stat source;
+    if (!MapAndLstat(existing, from, sizeof from, &source))
+        return FALSE;
+    if (!KvMapPath(target, to, sizeof to))
+        return FALSE;
+    struct stat present;
+    if (lstat(to, &present) != 0)
+        return MoveFileExA(existing, target, flags & ~(DWORD)MOVEFILE_REPLACE_EXISTING);
+    if (present.st_dev == source.st_dev && present.st_ino == source.st_ino)
+        return MoveFileA(existing, target);
+    // Windows replaces only a file, never a folder, and never a read-only
+    // file; rename(2) would replace both an empty folder and a file the
+    // user cannot write.
+    if (S_ISDIR(present.st_mode) || S_ISDIR(source.st_mode) || !(present.st_mode & S_IWUSR)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (present.st_dev != source.st_dev) {
+        if (!(flags & MOVEFILE_COPY_ALLOWED)) {
+            SetLastError(ERROR_NOT_SAME_DEVICE);
+            return FALSE;
+        }
+        KvStep("a name moved");
+        if (CopyHostFile(from, to, 0) != 0) {
+            KvSetErrorFromErrno(errno, to);
+            return FALSE;
+        }
+        unlink(from);
+        return TRUE;
+    }
+    KvStep("a name moved");
+    if (renameat(AT_FDCWD, from, AT_FDCWD, to) != 0) {
+        KvSetErrorFromErrno(errno, to);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+extern "C" BOOL WINAPI SetFileAttributesA(LPCSTR path, DWORD attributes)
+{
+    // Only the read-only attribute has a counterpart on the host: the
+    // owner's write permission.
+    char host[KV_HOST_PATH_MAX];
+    struct stat st;
+    if (!MapAndLstat(path, host, sizeof host, &st))
+        return FALSE;
+    if (S_ISDIR(st.st_mode))
+        return TRUE;
+    mode_t mode = st.st_mode & 07777;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        mode &= ~(mode_t)(S_IWUSR | S_IWGRP | S_IWOTH);
+    else
+        mode |= S_IWUSR;
+    if (chmod(host, mode) != 0) {
+        KvSetErrorFromErrno(errno, host);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 extern "C" BOOL WINAPI CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists)

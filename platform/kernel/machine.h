@@ -64,4 +64,13 @@ int KvWriteFileAtomic(const char* hostPath, const void* data, size_t size);
 // on an error).
 size_t KvReadFully(int fd, void* data, size_t size);
 
+// One change of the machine's files about to be made (a file created or
+// truncated, bytes written out, a name moved or removed, a registry file
+// replaced). With KV_STOP_AT_STEP=N in the environment the steps are
+// counted, their total is printed to stderr at exit ("KV_STEPS total N"),
+// and before the N-th step the process stops itself (SIGSTOP), so that a
+// test can look at, or kill, a run at exactly that point, however loaded
+// the machine is. N = 0 only counts.
+void KvStep(const char* what);
+
 #endif

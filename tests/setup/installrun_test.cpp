@@ -88,6 +88,7 @@ TEST(InstallRun, LogOrderProgressAndUninstallEntry)
     CreateDirectoryA(main.c_str(), 0);
     CreateDirectoryA((main + "\\DATA").c_str(), 0);
     WriteBytes(main + "\\DATA\\b.cfg", "old config");
+    DeleteFileA((main + "\\DATA\\b.bak").c_str());  // left by an earlier run of the test
     e.Load(b.bytes, root + "\\run.pkg");
     EXPECT_EQ(std::string(e.m_strMainDir.GetBuffer(0)), root + "\\Program Files\\Zorva");
 

@@ -189,7 +189,7 @@ int CInstallEngine::CopyCompressedFile(char* entry)
         }
         m_logList.Add(renameLine);
     } else if ((!present && !m_journal.NoteNew(target)) ||
-               !MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING)) {
+               !KvPutInPlace(temp, target)) {
         // A read-only file, or a folder, of the target's name stays.
         DeleteFileA(temp);
         NoteFailure("%s could not be %s", target, present ? "replaced" : "created");
@@ -237,7 +237,7 @@ int CInstallEngine::CopyFileA(char* path)
         ok = 0;
     if (!CloseHandle(file))
         ok = 0;
-    if (ok && MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING))
+    if (ok && KvPutInPlace(temp, path))
         return 1;
     DeleteFileA(temp);
     return 0;

@@ -47,6 +47,17 @@ int KvFreeBackupName(const char* stem, char* backup, size_t size)
     return 0;
 }
 
+int KvPutInPlace(const char* temp, const char* target)
+{
+    DWORD attributes = GetFileAttributesA(target);
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    return MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING);
+}
+
 CInstallJournal::CInstallJournal() : m_file(INVALID_HANDLE_VALUE)
 {
     m_path[0] = 0;

@@ -47,6 +47,12 @@ int KvFreeBackupName(const char* stem, char* backup, size_t size);
 // The file of that name exists (a file or a folder, readable or not).
 int KvNameTaken(const char* path);
 
+// Renames the whole temporary file onto target, replacing a file there.
+// A read-only file or a folder of that name is never replaced (Windows
+// refuses the first; Wine would replace it, so it is checked here on
+// every system). 0 when the target was not replaced; temp then stays.
+int KvPutInPlace(const char* temp, const char* target);
+
 class CInstallJournal
 {
 public:

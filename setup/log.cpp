@@ -78,7 +78,7 @@ int CInstallEngine::WriteLog()
         ok = 0;
     if (!CloseHandle(file))
         ok = 0;
-    if (ok && MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING))
+    if (ok && KvPutInPlace(temp, path))
         return 1;
     DeleteFileA(temp);
     return 0;

@@ -124,7 +124,7 @@ extern "C" BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attri
     char host[KV_HOST_PATH_MAX];
     if (!KvMapPath(path, host, sizeof host))
         return FALSE;
-    KvStep("a folder created");
+    KvStep("a folder created", host);
     if (mkdir(host, 0777) != 0) {
         KvSetErrorFromErrno(errno == ENOENT ? ENOTDIR : errno, host);
         return FALSE;
@@ -142,7 +142,7 @@ extern "C" BOOL WINAPI RemoveDirectoryA(LPCSTR path)
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
     }
-    KvStep("a folder removed");
+    KvStep("a folder removed", host);
     if (rmdir(host) != 0) {
         KvSetErrorFromErrno(errno == EEXIST ? ENOTEMPTY : errno, host);
         return FALSE;
@@ -155,7 +155,7 @@ extern "C" BOOL WINAPI DeleteFileA(LPCSTR path)
     char host[KV_HOST_PATH_MAX];
     if (!KvMapPath(path, host, sizeof host))
         return FALSE;
-    KvStep("a file deleted");
+    KvStep("a file deleted", host);
     // A folder is refused by the host as by Windows (EISDIR: access denied).
     if (unlink(host) != 0) {
         KvSetErrorFromErrno(errno, host);
@@ -173,7 +173,7 @@ extern "C" BOOL WINAPI MoveFileA(LPCSTR existing, LPCSTR target)
         return FALSE;
     if (!KvMapPath(target, to, sizeof to))
         return FALSE;
-    KvStep("a name moved");
+    KvStep("a name moved", from, to);
     struct stat present;
     if (lstat(to, &present) == 0) {
         // The same file under another case is a rename of its case only.
@@ -270,7 +270,7 @@ extern "C" BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
             SetLastError(ERROR_NOT_SAME_DEVICE);
             return FALSE;
         }
-        KvStep("a name moved");
+        KvStep("a name moved", from, to);
         if (CopyHostFile(from, to, 0) != 0) {
             KvSetErrorFromErrno(errno, to);
             return FALSE;
@@ -278,7 +278,7 @@ extern "C" BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
         unlink(from);
         return TRUE;
     }
-    KvStep("a name moved");
+    KvStep("a name moved", from, to);
     if (renameat(AT_FDCWD, from, AT_FDCWD, to) != 0) {
         KvSetErrorFromErrno(errno, to);
         return FALSE;

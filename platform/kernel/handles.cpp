@@ -67,7 +67,7 @@ int WriteOut(int fd, const char* data, DWORD count, DWORD* done)
 {
     *done = 0;
     if (count > 0)
-        KvStep("bytes written");
+        KvStepOnDescriptor("bytes written", fd);
     while (*done < count) {
         ssize_t n = ::write(fd, data + *done, count - *done);
         if (n < 0 && errno == EINTR)
@@ -277,7 +277,7 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD share, LPS
         openFlags |= O_RDONLY;
     mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
     if (openFlags & (O_CREAT | O_TRUNC))
-        KvStep("a file created or opened for writing");
+        KvStep("a file created or opened for writing", host);
     int fd = open(host, openFlags, mode);
     if (fd < 0) {
         if (errno == EEXIST)

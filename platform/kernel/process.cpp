@@ -177,7 +177,9 @@ extern "C" DWORD WINAPI GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, 
     return result;
 }
 
-void KvStep(const char* what)
+namespace {
+
+int CountingSteps()
 {
     if (g_stopAtStep == -1) {
         const char* text = getenv("KV_STOP_AT_STEP");
@@ -189,14 +191,36 @@ void KvStep(const char* what)
             atexit(ReportSteps);
         }
     }
-    if (g_stopAtStep < 0)
+    return g_stopAtStep >= 0;
+}
+
+} // namespace
+
+void KvStep(const char* what, const char* hostPath, const char* otherPath)
+{
+    if (!CountingSteps())
         return;
     ++g_stepCount;
-    if ((long)g_stepCount == g_stopAtStep) {
-        fprintf(stderr, "KV_STEPS stopped at %lu: %s\n", g_stepCount, what);
+    if (g_stopAtStep == 0) {
+        fprintf(stderr, "KV_STEP %lu %s %s%s%s\n", g_stepCount, what, hostPath ? hostPath : "",
+                otherPath ? " " : "", otherPath ? otherPath : "");
+    } else if ((long)g_stepCount == g_stopAtStep) {
+        fprintf(stderr, "KV_STEPS stopped at %lu: %s %s\n", g_stepCount, what, hostPath ? hostPath : "");
         fflush(stderr);
         raise(SIGSTOP);
     }
+}
+
+void KvStepOnDescriptor(const char* what, int fd)
+{
+    if (!CountingSteps())
+        return;
+    char link[64];
+    char path[KV_HOST_PATH_MAX];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(link, path, sizeof path - 1);
+    path[n > 0 ? n : 0] = 0;
+    KvStep(what, path);
 }
 
 extern "C" void WINAPI Sleep(DWORD milliseconds)

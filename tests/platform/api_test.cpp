@@ -202,6 +202,18 @@ TEST_F(ApiTest, MoveFileNeverReplacesATarget)
     EXPECT_FALSE(MoveFileA(a.c_str(), Path("c.txt").c_str()));
 }
 
+// Wine 8 replaces a read-only file with MoveFileEx where Windows refuses
+// (ERROR_ACCESS_DENIED); that one case is Windows' answer, not Wine's.
+bool RunningUnderWine()
+{
+#ifdef _WIN32
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
+
 // A file written under a temporary name is put in place by a replacing
 // move; Windows refuses to replace a read-only file or a folder that way
 // (rename(2) alone would replace both).
@@ -224,6 +236,10 @@ TEST_F(ApiTest, MoveFileExReplacesOnlyWritableFiles)
         {"a writable target", MOVEFILE_REPLACE_EXISTING, 0, 0, TRUE, 0},
     };
     for (const Case& c : cases) {
+        if (c.readOnly && RunningUnderWine()) {
+            printf("note: Wine replaces a read-only file with MoveFileEx; Windows refuses\n");
+            continue;
+        }
         WriteBinary(a, "new");
         std::string target = c.folder ? sub : b;
         if (c.folder) {

@@ -7,7 +7,9 @@
 #   setup_e2e.sh MACHINE_FILE BIN_DIR SOURCE_DIR [RUN_FILE...]
 #
 # A run file holds one line per item, VERB then fields separated by "|":
-#   project FILE.toml            the project of product/ to install, or:
+#   project FILE.toml            the project of product/ to install (one of
+#                                examples/, the demo product's, when its name
+#                                begins with examples/), or:
 #   uninstall NAME               start the command line registered as the
 #                                UninstallString of the product NAME, or:
 #   command LINE                 start a Windows command line
@@ -33,6 +35,7 @@
 #   log LINE                     the next line of {MAIN}\install.log (CR LF)
 #   only WINPATH                 nothing in the folder but what the file,
 #                                folder, ini and log lines of the run name
+# {SRC} stands for the source folder (for host files of examples/),
 # {WINDIR} and {PROGRAMS} stand for the machine's Windows directory and
 # Start-menu Programs folder, {UNINSTALLER} for the host file of the
 # uninstaller that the setups carry. Checks run in order; log and only last.
@@ -44,7 +47,7 @@
 set -u
 machine_file=$1
 bin=$2
-src=$3
+src=$(cd "$3" && pwd)
 shift 3
 here=$src/tests/e2e
 # Local time 5:30 east of UTC, without summer time: a time taken as UTC, or
@@ -104,9 +107,10 @@ declare -A setups
 setup_for() {  # the self-extracting setup of a project, built once
   local project=$1
   if [ -z "${setups[$project]:-}" ]; then
-    local out=$work/setups/${project%.toml}/setup.exe
+    local out=$work/setups/${project%.toml}/setup.exe toml=$work/product/$project
+    [[ $project == examples/* ]] && toml=$src/$project
     mkdir -p "$(dirname "$out")"
-    machine_kvpack build "$work/product/$project" --setup "$(machine_setup_program)" -o "$out" \
+    machine_kvpack build "$toml" --setup "$(machine_setup_program)" -o "$out" \
       >/dev/null || return 1
     setups[$project]=$out
   fi
@@ -321,6 +325,7 @@ do_run() {  # RUN_FILE
     machine_fresh
     machine_since=$(date +%s)
   fi
+  V[SRC]=$src
   V[WINDIR]=$(machine_windows_dir)
   V[PROGRAMS]=$(machine_programs_dir)
   V[UNINSTALLER]=$(machine_uninstaller_program)

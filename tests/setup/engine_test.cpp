@@ -288,6 +288,9 @@ TEST(Extraction, FailedEntriesChangeNothingAndKeepTheStreamInStep)
         {"00kvt\\bad\\readonly.txt", PackageBuilder::Compress("new"), "read-only", true, "read-only"},
         {"00kvt\\bad\\fourth.txt", PackageBuilder::Compress("fourth"), 0, false, "fourth"},
     };
+    // What an earlier run of the test may have left.
+    DeleteFileA("kvt\\bad\\damaged.bak");
+    DeleteFileA("kvt\\bad\\trailing.bak");
     PackageBuilder b;
     for (const Case& c : cases) {
         std::string target = c.entry + 2;
@@ -371,6 +374,11 @@ TEST(Journal, AKilledRunIsUndoneByTheNext)
 {
     const std::string dir = "kvt\\journal";
     MakeFolders(dir + "\\sub\\");
+    // What an earlier run of the test may have left.
+    for (const char* stem : {"a", "b", "sub\\c", "sub\\new", "keep"})
+        for (const char* ext : {".txt", ".bak", ".b01", ".b02"})
+            DeleteFileA((dir + "\\" + stem + ext).c_str());
+    DeleteFileA((dir + "\\" KV_JOURNAL_NAME).c_str());
     const char* names[] = {"a.txt", "b.txt", "sub\\c.txt"};
     for (const char* name : names)
         WriteBytes(dir + "\\" + name, std::string("user's ") + name);

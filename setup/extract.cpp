@@ -59,6 +59,14 @@ static int BackupName(const char* target, char* backup, size_t size)
     return KvFreeBackupName(stem, backup, size);
 }
 
+// The next n bytes of file are data.
+static int NextBytesAre(HANDLE file, const unsigned char* data, DWORD n)
+{
+    unsigned char buffer[512];
+    DWORD got = 0;
+    return n <= sizeof(buffer) && ReadFile(file, buffer, n, &got, 0) && got == n && memcmp(buffer, data, n) == 0;
+}
+
 static int WriteAll(HANDLE file, const void* data, DWORD n)
 {
     DWORD written = 0;
@@ -127,6 +135,12 @@ int CInstallEngine::CopyCompressedFile(char* entry)
         m_package.Skip(length);
         return 0;
     }
+    // In backup mode the file in place is compared with the new bytes as
+    // they come.
+    HANDLE existing = INVALID_HANDLE_VALUE;
+    if (backingUp)
+        existing = CreateFileA(target, GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
+    int same = existing != INVALID_HANDLE_VALUE;
     z_stream zs;
     memset(&zs, 0, sizeof(zs));
     inflateInit_(&zs, "1.1.2", (int)sizeof(z_stream));
@@ -148,13 +162,23 @@ int CInstallEngine::CopyCompressedFile(char* entry)
             zs.next_out = output;
             zs.avail_out = sizeof(output);
             result = inflate(&zs, Z_FULL_FLUSH);
-            if (!WriteAll(file, output, (DWORD)(sizeof(output) - zs.avail_out)))
+            DWORD produced = (DWORD)(sizeof(output) - zs.avail_out);
+            if (!WriteAll(file, output, produced))
                 written = 0;
+            if (same && !NextBytesAre(existing, output, produced))
+                same = 0;
         }
         if (zs.avail_in > 0)
             result = Z_DATA_ERROR;  // bytes after the end of the stream
     }
     inflateEnd(&zs);
+    if (existing != INVALID_HANDLE_VALUE) {
+        unsigned char more;
+        DWORD got = 0;
+        if (same && (!ReadFile(existing, &more, 1, &got, 0) || got != 0))
+            same = 0;
+        CloseHandle(existing);
+    }
     int sound = (result == Z_STREAM_END || empty) && !m_package.Failed();
 
     FILETIME local, stamp;
@@ -174,6 +198,14 @@ int CInstallEngine::CopyCompressedFile(char* entry)
         return 0;
     }
 
+    if (backingUp && same) {
+        // The file in place holds these very bytes already (the same file
+        // installed before): a backup of it would be a copy of the new
+        // file, and the uninstall would restore that instead of what an
+        // earlier installation backed up. It stays as it is, unlogged.
+        DeleteFileA(temp);
+        return 1;
+    }
     if (backingUp) {
         if (!m_journal.NoteBackup(target, backup) || !MoveFileA(target, backup)) {
             DeleteFileA(temp);

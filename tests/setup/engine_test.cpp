@@ -76,7 +76,8 @@ void MakeFolders(const std::string& path)
 
 TEST(Extraction, ReplaceModes)
 {
-    enum Existing { kNone, kEqual, kNewer, kOlder, kNewerDate };
+    // kSame: an older file that already holds the entry's bytes.
+    enum Existing { kNone, kEqual, kNewer, kOlder, kNewerDate, kSame };
     struct Case {
         char mode;
         Existing existing;
@@ -91,6 +92,9 @@ TEST(Extraction, ReplaceModes)
         {'2', kNone, true, true, false},   {'2', kEqual, true, false, false},
         {'2', kNewer, false, false, false}, {'2', kOlder, true, false, false},
         {'3', kNone, true, true, false},   {'3', kEqual, true, true, true},
+        // Backing up a file that holds the new bytes would only copy the new
+        // file: it is left in place, and nothing is logged.
+        {'3', kSame, true, false, false},
         {'7', kNewer, true, true, false},
     };
     CreateDirectoryA("kvt", 0);
@@ -105,8 +109,10 @@ TEST(Extraction, ReplaceModes)
         std::string what = std::string("mode ") + c.mode + " existing " + std::to_string(c.existing);
         if (c.existing != kNone) {
             MakeFolders(target);
-            WriteBytes(target, "old contents");
+            WriteBytes(target, c.existing == kSame ? "new contents" : "old contents");
             WORD date = kDate, time = kTime;
+            if (c.existing == kSame)
+                time = DosTime(11, 0, 0);
             if (c.existing == kNewer)
                 time = DosTime(12, 0, 2);
             if (c.existing == kOlder)
@@ -128,7 +134,9 @@ TEST(Extraction, ReplaceModes)
         FileStamp(target, &date, &time);
         FileStamp(target, &accessDate, &accessTime, true);
         EXPECT_EQ(ReadBytes(target), c.replaced ? "new contents" : "old contents") << what;
-        if (c.replaced) {
+        if (c.existing == kSame) {
+            EXPECT_EQ(time, DosTime(11, 0, 0)) << what;  // left untouched
+        } else if (c.replaced) {
             EXPECT_EQ(date, kDate) << what;
             EXPECT_EQ(time, kTime) << what;
             EXPECT_EQ(accessDate, kDate) << what;

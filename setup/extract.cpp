@@ -86,8 +86,9 @@ int CInstallEngine::CopyCompressedFile(char* entry)
     int empty = length == 0;  // an entry without data stands for an empty file
     // Whatever stands at the target: only a name that was free is a new
     // file of this run, to be removed again if the run is undone.
-    int present = KvNameTaken(target);
     DWORD attributes = GetFileAttributesA(target);
+    int present = attributes != INVALID_FILE_ATTRIBUTES || (GetLastError() != ERROR_FILE_NOT_FOUND &&
+                                                            GetLastError() != ERROR_PATH_NOT_FOUND);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         NoteFailure("%s is a folder, so the file of that name was not installed", target);
         m_package.Skip(length);
@@ -184,9 +185,9 @@ int CInstallEngine::CopyCompressedFile(char* entry)
     FILETIME local, stamp;
     if (DosDateTimeToFileTime(entryDate, entryTime, &local) && LocalFileTimeToFileTime(&local, &stamp))
         SetFileTime(file, 0, &stamp, &stamp);
-    // A write that did not reach the disk shows at the latest here.
-    if (!FlushFileBuffers(file))
-        written = 0;
+    // A write that could not be made shows at the latest as the file is
+    // closed. (Product files are not forced to the disk one by one: that
+    // would make an installation of many small files many times slower.)
     if (!CloseHandle(file))
         written = 0;
     if (!written || !sound) {

@@ -49,6 +49,11 @@ int KvFreeBackupName(const char* stem, char* backup, size_t size)
 
 int KvPutInPlace(const char* temp, const char* target)
 {
+    // A new name first: no file there to look at.
+    if (MoveFileExA(temp, target, 0))
+        return 1;
+    if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS)
+        return 0;
     DWORD attributes = GetFileAttributesA(target);
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
@@ -79,10 +84,12 @@ int CInstallJournal::Append(const char* line)
     int n = snprintf(text, sizeof(text), "%s\r\n", line);
     if (n < 0 || n >= (int)sizeof(text))
         return 0;
+    // Handed to the system before the step it announces is made, so a
+    // killed run has recorded every step it began. It is not forced to the
+    // disk itself: a disk flush per step made an installation of 2,000
+    // small files ten times slower, for a power cut only.
     DWORD written = 0;
-    // On disk before the step it announces is made.
-    return WriteFile(m_file, text, (DWORD)n, &written, 0) && written == (DWORD)n &&
-           FlushFileBuffers(m_file);
+    return WriteFile(m_file, text, (DWORD)n, &written, 0) && written == (DWORD)n;
 }
 
 int CInstallJournal::NoteTemp(const char* path)

@@ -1,8 +1,8 @@
 // CInstallJournal: what an installation run has begun to change, kept on
 // disk while the run works, so that a run that was killed can be undone by
 // the next one. The journal is a text file ("install.jnl") in the main
-// directory; each step is added to it, and reaches the disk, before the step
-// is made:
+// directory; each step is added to it, and handed to the system, before the
+// step is made:
 //   Temp PATH                 a file is about to be written under a
 //                             temporary name (PATH)
 //   New PATH                  a file is about to be put where none was

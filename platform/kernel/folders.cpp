@@ -226,26 +226,7 @@ extern "C" BOOL WINAPI MoveFileA(LPCSTR existing, LPCSTR target)
 
 extern "C" BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
 {
-    if (!(flags & MOVEFILE_REPLACE_EXISTING)) {
-        if (flags & MOVEFILE_COPY_ALLOWED)
-            return MoveFileA(existing, target);
-        // Without leave to copy a move stays on its volume.
-        char from[KV_HOST_PATH_MAX];
-        char to[KV_HOST_PATH_MAX];
-        struct stat source, folder;
-        if (!MapAndLstat(existing, from, sizeof from, &source) || !KvMapPath(target, to, sizeof to))
-            return FALSE;
-        char parent[KV_HOST_PATH_MAX];
-        KvFormat(parent, sizeof parent, "%s", to);
-        char* slash = strrchr(parent, '/');
-        if (slash && slash != parent)
-            *slash = 0;
-        if (stat(parent, &folder) == 0 && folder.st_dev != source.st_dev) {
-            SetLastError(ERROR_NOT_SAME_DEVICE);
-            return FALSE;
-        }
-        return MoveFileA(existing, target);
-    }
+    // With leave to copy, a move to a new name is MoveFileA's.
     char from[KV_HOST_PATH_MAX];
     char to[KV_HOST_PATH_MAX];
     struct stat source;
@@ -254,23 +235,29 @@ extern "C" BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
     if (!KvMapPath(target, to, sizeof to))
         return FALSE;
     struct stat present;
-    if (lstat(to, &present) != 0)
-        return MoveFileExA(existing, target, flags & ~(DWORD)MOVEFILE_REPLACE_EXISTING);
-    if (present.st_dev == source.st_dev && present.st_ino == source.st_ino)
+    int exists = lstat(to, &present) == 0;
+    if ((exists && present.st_dev == source.st_dev && present.st_ino == source.st_ino) ||
+        (!exists && (flags & MOVEFILE_COPY_ALLOWED)))
         return MoveFileA(existing, target);
+    if (exists && !(flags & MOVEFILE_REPLACE_EXISTING)) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
     // Windows replaces only a file, never a folder, and never a read-only
     // file; rename(2) would replace both an empty folder and a file the
     // user cannot write.
-    if (S_ISDIR(present.st_mode) || S_ISDIR(source.st_mode) || !(present.st_mode & S_IWUSR)) {
+    if (exists && (S_ISDIR(present.st_mode) || S_ISDIR(source.st_mode) || !(present.st_mode & S_IWUSR))) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (present.st_dev != source.st_dev) {
-        if (!(flags & MOVEFILE_COPY_ALLOWED)) {
-            SetLastError(ERROR_NOT_SAME_DEVICE);
-            return FALSE;
-        }
-        KvStep("a name moved", from, to);
+    KvStep("a name moved", from, to);
+    int moved = exists ? renameat(AT_FDCWD, from, AT_FDCWD, to)
+                       : renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    if (moved == 0)
+        return TRUE;
+    int error = errno;
+    if (error == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && !S_ISDIR(source.st_mode)) {
+        // Another host file system: copied and the original deleted.
         if (CopyHostFile(from, to, 0) != 0) {
             KvSetErrorFromErrno(errno, to);
             return FALSE;
@@ -278,12 +265,14 @@ extern "C" BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
         unlink(from);
         return TRUE;
     }
-    KvStep("a name moved", from, to);
-    if (renameat(AT_FDCWD, from, AT_FDCWD, to) != 0) {
-        KvSetErrorFromErrno(errno, to);
+    if (!exists && (error == EINVAL || error == ENOSYS))
+        return MoveFileA(existing, target);  // no no-replace renames here
+    if (error == EXDEV) {
+        SetLastError(ERROR_NOT_SAME_DEVICE);
         return FALSE;
     }
-    return TRUE;
+    KvSetErrorFromErrno(error, to);
+    return FALSE;
 }
 
 extern "C" BOOL WINAPI SetFileAttributesA(LPCSTR path, DWORD attributes)

@@ -9,6 +9,7 @@
 #define KV_SETUP_ENGINE_H
 
 #include "classlib/arrays.h"
+#include "journal.h"
 #include "progress/monitor.h"
 #include "package/project.h"
 
@@ -88,6 +89,9 @@ public:
     // bytes): the first program object whose target is a program (the
     // icon its shortcut gets), else the uninstaller.
     void UninstallIcon(char* icon, int size);
+    // Undoes the steps of an interrupted run in the main directory, then
+    // starts this run's journal there (creating the main directory).
+    void OpenJournal();
 
     CStringArray m_logList;
     // What the run could not do, for the warning shown after it.
@@ -100,6 +104,8 @@ public:
     // 1: the run makes no pauses. They are there for a person watching
     // the progress; an unattended run has nobody watching.
     int m_bNoPauses;
+    // The steps of the run, on disk while it works.
+    CInstallJournal m_journal;
 
 private:
     CInstallEngine(const CInstallEngine&);

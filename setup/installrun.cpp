@@ -384,6 +384,9 @@ int CInstallEngine::Install(char* destination, CInstallMonitor* monitor)
              m_strMainDir.GetBuffer(0));
         return 0;
     }
+    // An interrupted run is undone before this one reads the earlier log
+    // or writes anything.
+    OpenJournal();
     ReadEarlierLog();
 
     if (!m_strStartRun.IsEmpty())
@@ -417,6 +420,7 @@ int CInstallEngine::Install(char* destination, CInstallMonitor* monitor)
             NoteFailure("the installation log %s\\install.log could not be written, so the product "
                         "cannot be uninstalled", m_strMainDir.GetBuffer(0));
     }
+    m_journal.End();
     if (!m_bNoPauses)
         Sleep(KV_RUN_PAUSE);
     return 1;

@@ -1,7 +1,8 @@
 // CProductSettings: the choices of Zorva's five settings pages and the
 // binary settings file "zorva.ini" they become: a fixed header, one
 // service record per chosen service, a fixed trailer. An earlier file is
-// kept as "zorva.bak".
+// kept as "zorva.bak", or as the first free of zorva.b01 to zorva.b99
+// when that name is taken.
 #ifndef KV_SETUP_SETTINGS_H
 #define KV_SETUP_SETTINGS_H
 
@@ -39,8 +40,10 @@ public:
     int Encode(unsigned char* out);
 
     // Writes "zorva.ini" into directory (a backslash is put in between
-    // unless directory ends with one), after moving an earlier one to
-    // "zorva.bak". 1 when the whole file was written.
+    // unless directory ends with one): the whole file under a temporary
+    // name, then an earlier one moved to its backup name, then the new one
+    // renamed into place. 1 when the whole file is in place; else every
+    // file stays as it was.
     int Write(const char* directory);
 
     // The number of service records the choices give.

@@ -70,18 +70,6 @@ int LineKey(KvLineKind kind, const char* argument, char* key, size_t size)
     return 1;
 }
 
-// The target a Rename line moved to its backup: its first quoted path.
-int RenamedTarget(const char* argument, char* target, size_t size)
-{
-    const char* open = strchr(argument, '"');
-    const char* close = open ? strchr(open + 1, '"') : 0;
-    if (!close || (size_t)(close - open - 1) >= size)
-        return 0;
-    memcpy(target, open + 1, close - open - 1);
-    target[close - open - 1] = 0;
-    return 1;
-}
-
 // A set of keys, hashed so that two logs of many thousand lines are
 // compared in one pass each. Without memory for the hash it searches the
 // list.
@@ -244,24 +232,19 @@ void CInstallEngine::CarryEarlierLog()
     if (m_earlierLog.GetSize() == 0)
         return;
     CKeySet done;
-    CKeySet renamed;
     char key[KV_LOG_LINE + 4];
-    char target[KV_LOG_LINE];
     for (int i = 0; i < m_logList.GetSize(); ++i) {
         char* line = m_logList[i].GetBuffer(0);
         const char* argument = 0;
         KvLineKind kind = Classify(line ? line : "", &argument);
         if (kind != KvLineOther && LineKey(kind, argument, key, sizeof(key)))
             done.Add(key);
-        if (kind == KvLineRename && RenamedTarget(argument, target, sizeof(target)) &&
-            LineKey(KvLineCopyFile, target, key, sizeof(key)))
-            renamed.Add(key);
     }
 
     // An earlier line is carried when it names what this run's lines do not.
-    // A file this run wrote again is its file now, unless this run first
-    // moved the earlier one to a backup: the uninstall puts that back, and
-    // the earlier line then removes it. A folder both runs name is removed
+    // A file this run wrote again is its file now; when this run first
+    // moved the one in place to a backup, the uninstall puts that back, and
+    // it stays: it may hold the user's changes. A folder both runs name is removed
     // once, after what either run put in it: its earlier line is carried
     // and this run's is dropped. Run lines record what the earlier run
     // started and undo nothing; its Application line would be a second
@@ -276,7 +259,7 @@ void CInstallEngine::CarryEarlierLog()
             continue;
         if (kind == KvLineCreateFolder && done.Has(key))
             folders.Add(key);
-        else if (done.Has(key) && !(kind == KvLineCopyFile && renamed.Has(key)))
+        else if (done.Has(key))
             continue;
         VekMakeRoom(carried);
         carried.Add(line);

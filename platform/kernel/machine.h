@@ -72,4 +72,17 @@ int KvWriteFileAtomic(const char* hostPath, const void* data, size_t size);
 // on an error).
 size_t KvReadFully(int fd, void* data, size_t size);
 
+// One change of the machine's files about to be made (a file created or
+// truncated, bytes written out, a name moved or removed, a registry file
+// replaced). With KV_STOP_AT_STEP=N in the environment the steps are
+// counted, their total is printed to stderr at exit ("KV_STEPS total N"),
+// and before the N-th step the process stops itself (SIGSTOP), so that a
+// test can look at, or kill, a run at exactly that point, however loaded
+// the machine is. N = 0 counts and prints every step as it comes
+// ("KV_STEP n what host-path [host-path]"), for a test to choose its
+// moments from.
+void KvStep(const char* what, const char* hostPath = 0, const char* otherPath = 0);
+// The same for a step on an open descriptor.
+void KvStepOnDescriptor(const char* what, int fd);
+
 #endif

@@ -7,7 +7,9 @@
 #   setup_e2e.sh MACHINE_FILE BIN_DIR SOURCE_DIR [RUN_FILE...]
 #
 # A run file holds one line per item, VERB then fields separated by "|":
-#   project FILE.toml            the project of product/ to install, or:
+#   project FILE.toml            the project of product/ to install (one of
+#                                examples/, the demo product's, when its name
+#                                begins with examples/), or:
 #   uninstall NAME               start the command line registered as the
 #                                UninstallString of the product NAME, or:
 #   quiet-uninstall NAME         the same with its QuietUninstallString, or:
@@ -47,6 +49,7 @@
 #                                folder, ini and log lines of the run name
 # Run files are UTF-8; the script and the log lines are compared in code
 # page 1252, the programs' own.
+# {SRC} stands for the source folder (for host files of examples/),
 # {WINDIR} and {PROGRAMS} stand for the machine's Windows directory and
 # Start-menu Programs folder, {UNINSTALLER} for the host file of the
 # uninstaller that the setups carry. Checks run in order; log and only last.
@@ -58,7 +61,7 @@
 set -u
 machine_file=$1
 bin=$2
-src=$3
+src=$(cd "$3" && pwd)
 shift 3
 here=$src/tests/e2e
 # Local time 5:30 east of UTC, without summer time: a time taken as UTC, or
@@ -151,9 +154,10 @@ declare -A setups
 setup_for() {  # the self-extracting setup of a project, built once
   local project=$1
   if [ -z "${setups[$project]:-}" ]; then
-    local out=$work/setups/${project%.toml}/setup.exe
+    local out=$work/setups/${project%.toml}/setup.exe toml=$work/product/$project
+    [[ $project == examples/* ]] && toml=$src/$project
     mkdir -p "$(dirname "$out")"
-    machine_kvpack build "$work/product/$project" --setup "$(machine_setup_program)" -o "$out" \
+    machine_kvpack build "$toml" --setup "$(machine_setup_program)" -o "$out" \
       >/dev/null || return 1
     # A machine that runs setups as they are shipped signs them.
     if declare -F machine_sign_setup >/dev/null; then
@@ -378,6 +382,7 @@ do_run() {  # RUN_FILE
     machine_fresh
     machine_since=$(date +%s)
   fi
+  V[SRC]=$src
   V[WINDIR]=$(machine_windows_dir)
   V[PROGRAMS]=$(machine_programs_dir)
   V[UNINSTALLER]=$(machine_uninstaller_program)

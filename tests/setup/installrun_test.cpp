@@ -600,7 +600,9 @@ TEST(InstallRun, UpgradeCarriesTheEarlierLog)
         {"CreateKey " + key + " Old", true},
         {"CopyFile " + main + "\\b.txt", true},
         {"CopyFile " + MAIN + "\\A.TXT", false},
-        {"CopyFile " + main + "\\r.txt", true},
+        // This run backs the file up: the uninstall puts it back, and it
+        // stays, for it may hold the user's changes.
+        {"CopyFile " + main + "\\r.txt", false},
         {"Rename \"" + main + "\\u.cfg\" \"" + main + "\\u.bak\"", true},
         {"copyfile " + main + "\\lower.txt", true},
         {"CreateFolder " + main + "\\data\\", true},

@@ -325,7 +325,7 @@ TEST(SilentSetup, FailuresEndWithTheirCode)
     }
     std::vector<std::string> lines = Lines(ReadBytes(logFile));
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "Failed: " + main + "\\a.txt could not be created");
+    EXPECT_EQ(lines[lines.size() - 2], "Failed: " + main + "\\a.txt is a folder, so the file of that name was not installed");
     EXPECT_EQ(lines.back(), "Installed with 1 failure: exit code 5");
     EXPECT_EQ(ReadBytes(main + "\\sub\\b.txt"), std::string(2000, 'b'));
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kUninstallKey) + "KvSFail").c_str());

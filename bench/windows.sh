@@ -62,7 +62,7 @@ windows_describe_wine() {
       how="not at all: this host cannot run 32-bit programs"
     fi
   fi
-  echo "wine $(wine --version 2>/dev/null) on Linux $(uname -r) $(uname -m), 32-bit programs run $how"
+  echo "$(wine --version 2>/dev/null) on Linux $(uname -r) $(uname -m), 32-bit programs run $how"
 }
 
 windows_init() {
@@ -249,7 +249,7 @@ windows_payload() {
     if [ "$ours" = 1 ] && ! windows_round "$p" ours "$w/ours.exe" "Bench $p" "$r"; then
       # Not a figure: the reason, in the table.
       ours=0
-      echo "note $p not measured: $windows_failure" >>"$windows_notes"
+      echo "note $p $windows_failure" >>"$windows_notes"
       echo "   our setup of $p not measured: $windows_failure" >&2
     fi
     echo "   round $r: install NSIS zlib $(median "$p" win-nsis-zlib-install) s, lzma $(median "$p" win-nsis-lzma-install) s," \

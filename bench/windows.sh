@@ -170,19 +170,20 @@ windows_round() {
     windows_failure="$(basename "$setup") /S /D=$target exited $status$([ -d "$host" ] || echo ' and installed nothing')"
     # Exit 0 with nothing where /D= pointed: the switches were not read.
     [ "$status" -eq 0 ] && windows_failure="the setup has no silent mode ($windows_failure)"
+    windows_failure="not measured: $windows_failure$(windows_said)"
     windows_drop
     return 1
   fi
   if [ "$round" -eq 1 ] &&
     ! diff -rq --exclude=install.log --exclude=zorva.ini --exclude=uninst.exe "$dir/payload" "$host" >/dev/null; then
-    windows_failure="what $(basename "$setup") /S installed differs from the payload"
+    windows_failure="not measured: what $(basename "$setup") /S installed differs from the payload"
     windows_drop
     return 1
   fi
   record "$p" "win-$name-install" $result
   quiet=$(windows_quiet_uninstall "$key")
   if [ -z "$quiet" ]; then
-    windows_failure="the setup wrote no QuietUninstallString under Uninstall\\$key"
+    windows_failure="uninstall not measured: the setup wrote no QuietUninstallString under Uninstall\\$key"
     windows_drop
     return 1
   fi
@@ -193,13 +194,21 @@ windows_round() {
   # uninstaller that _?= ran in place and that cannot delete itself.
   left=$(find "$host" -type f ! -name zorva.ini ! -name uninst.exe 2>/dev/null | wc -l)
   if [ "$status" -ne 0 ] || [ "$left" -ne 0 ]; then
-    windows_failure="its QuietUninstallString ($quiet) exited $status and left $left files"
+    windows_failure="uninstall not measured: its QuietUninstallString ($quiet) exited $status and left $left files$(windows_said)"
     windows_drop
     return 1
   fi
   record "$p" "win-$name-uninstall" $result
   windows_drop
   return 0
+}
+
+# What the last timed program said on its error stream (the first line),
+# after a colon; nothing when it said nothing.
+windows_said() {
+  local said
+  said=$(sed '/^\tCommand being timed:/,$d' "$work/time.err" | tr -d '\r' | grep -v '^ *$' | head -1)
+  [ -n "$said" ] && echo ": it said \"$said\""
 }
 
 # measure, but a failure is the caller's to report: prints the figures and
@@ -250,7 +259,7 @@ windows_payload() {
       # Not a figure: the reason, in the table.
       ours=0
       echo "note $p $windows_failure" >>"$windows_notes"
-      echo "   our setup of $p not measured: $windows_failure" >&2
+      echo "   our setup of $p: $windows_failure" >&2
     fi
     echo "   round $r: install NSIS zlib $(median "$p" win-nsis-zlib-install) s, lzma $(median "$p" win-nsis-lzma-install) s," \
       "ours $(median "$p" win-ours-install) s; uninstall $(median "$p" win-nsis-zlib-uninstall) s," \

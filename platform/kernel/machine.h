@@ -34,6 +34,14 @@ int KvMapPath(const char* windowsPath, char* hostPath, size_t size);
 // anything else on Z:. 1/0.
 int KvUnmapPath(const char* hostPath, char* windowsPath, size_t size);
 
+// The platform's system library (kernel32, comctl32) that a name means, by
+// its file name or its path in the System folder, when it is loaded; else
+// none.
+HMODULE KvLoadedSystemModule(const char* name);
+// The Windows path of a system library by its handle (in the System
+// folder); 0 for any other handle.
+int KvSystemModuleFileName(HMODULE module, char* buffer, size_t size);
+
 // Sets the last error from an errno value of an operation on hostPath. A
 // missing file whose folder is missing as well is ERROR_PATH_NOT_FOUND.
 void KvSetErrorFromErrno(int error, const char* hostPath);

@@ -98,26 +98,35 @@ extern "C" HMODULE WINAPI GetModuleHandleA(LPCSTR name)
                                             strlen(name) == n - 4 && !strncasecmp(name, base, n - 4)))
                 return KV_PROGRAM_MODULE;
         }
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return 0;
+        HMODULE system = KvLoadedSystemModule(name);
+        if (!system)
+            SetLastError(ERROR_MOD_NOT_FOUND);
+        return system;
     }
     return KV_PROGRAM_MODULE;
 }
 
 extern "C" DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
 {
-    (void)module;
-    char host[KV_HOST_PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
-    if (n <= 0 || size == 0) {
-        SetLastError(size == 0 ? ERROR_INSUFFICIENT_BUFFER : ERROR_FILE_NOT_FOUND);
+    if (size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    host[n] = 0;
     char path[KV_HOST_PATH_MAX];
-    if (!KvUnmapPath(host, path, sizeof path)) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return 0;
+    // A system library's file is in the System folder; any other handle
+    // means the program itself.
+    if (!KvSystemModuleFileName(module, path, sizeof path)) {
+        char host[KV_HOST_PATH_MAX];
+        ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
+        if (n <= 0) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return 0;
+        }
+        host[n] = 0;
+        if (!KvUnmapPath(host, path, sizeof path)) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return 0;
+        }
     }
     DWORD length = (DWORD)strlen(path);
     if (length >= size) {

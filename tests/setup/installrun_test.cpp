@@ -174,6 +174,7 @@ TEST(InstallRun, Edges)
         std::string destination;
         std::vector<std::string> positions;
         std::string log;  // the log's lines, top to bottom, without line ends
+        int uninstaller = 0;  // the record's flag: only 1 asks for the uninstaller
     } cases[] = {
         {"no files", {}, root + "\\empty", {"0/1", "1/1"},
          "Application KvEdge 1|CreateFolder " + root + "\\empty"},
@@ -183,16 +184,24 @@ TEST(InstallRun, Edges)
          root + "\\long-folder-with-a-longer-name", {"0/3", "1/3", "2/3", "3/3"},
          "Application KvEdge 1|CopyFile " + root + "\\long-folder-with-a-longer-name\\b.txt|CreateFolder " +
              root + "\\long-folder-with-a-longer-name"},
+        // Kind, mode and target make 256 characters: one more than a run
+        // buffer holds with its NUL.
+        {"a raw entry of 256 characters", {root + "\\" + std::string(254 - root.size() - 1, 'r'), "%MAINDIR%\\b.txt"},
+         root + "\\raw", {"0/3", "1/3", "2/3", "3/3"},
+         "Application KvEdge 1|CopyFile " + root + "\\raw\\b.txt|CreateFolder " + root + "\\raw"},
+        {"uninstaller flag 2", {}, root + "\\flag2", {"0/1", "1/1"},
+         "Application KvEdge 1|CreateFolder " + root + "\\flag2", 2},
     };
     CreateDirectoryA(root.c_str(), 0);
     for (Case& c : cases) {
         RunEngine e(root);
+        DeleteFileA((root + "\\WINDOWS\\UNKV2.EXE").c_str());  // left by an earlier run
         PackageBuilder b;
         RecordHead(b, "KvEdge").Int((long)c.targets.size());
         for (const std::string& t : c.targets)
             b.Int(1).Str(t).Int(0);
         b.Int(0);
-        RecordTail(b, 0);  // no uninstaller: its image is never read
+        RecordTail(b, c.uninstaller);  // no uninstaller asked for: its image is never read
         for (size_t i = 0; i < c.targets.size(); ++i)
             b.Entry("file " + std::to_string(i), kDate, kTime);
         e.Load(b.bytes, root + "\\edge.pkg");

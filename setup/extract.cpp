@@ -122,6 +122,7 @@ int CInstallEngine::CopyCompressedFile(char* entry)
         unsigned char output[512];
         int result = Z_OK;
         int written = 1;
+        unsigned long long produced = 0;  // zlib's own count is 32 bits wide
         while (length > 0) {
             unsigned n = length < 512 ? (unsigned)length : 512;
             unsigned got = m_package.Read(input, n);
@@ -136,7 +137,9 @@ int CInstallEngine::CopyCompressedFile(char* entry)
                 zs.next_out = output;
                 zs.avail_out = sizeof(output);
                 result = inflate(&zs, Z_FULL_FLUSH);
-                if (!WriteAll(file, output, (DWORD)(sizeof(output) - zs.avail_out)))
+                DWORD out = (DWORD)(sizeof(output) - zs.avail_out);
+                produced += out;
+                if (!WriteAll(file, output, out))
                     written = 0;
             }
             if (zs.avail_in > 0)
@@ -152,6 +155,8 @@ int CInstallEngine::CopyCompressedFile(char* entry)
         // Writes may reach the disk only as the file is closed.
         if (!CloseHandle(file))
             written = 0;
+        if (sound && written)
+            m_nWrittenBytes += produced;
         if (!written)
             NoteFailure("%s could not be written completely", target);
         else if (!sound)

@@ -11,7 +11,8 @@
 #include "package/macros.h"
 #include "progress/warning.h"
 
-CInstallEngine::CInstallEngine() : m_nFilesSize(0), m_nUninstallerSize(0), m_bEarlierLogUnread(0)
+CInstallEngine::CInstallEngine()
+    : m_nWrittenBytes(0), m_bNoPauses(0), m_nFilesSize(0), m_nUninstallerSize(0), m_bEarlierLogUnread(0)
 {
 }
 

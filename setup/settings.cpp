@@ -61,6 +61,19 @@ CProductSettings::CProductSettings() : m_nCacheOption(0)
     m_szCacheSize[0] = 0;
 }
 
+void CProductSettings::SetPageDefaults()
+{
+    for (int i = 0; i < KvServiceCount; ++i)
+        m_nService[i] = 1;
+    m_nCacheOption = 0;
+    m_szSmtpServer[0] = 0;
+    m_szNewsServer[0] = 0;
+    m_szIrcServer[0] = 0;
+    strcpy(m_szIrcPort, KV_DEFAULT_IRC_PORT);
+    m_szDnsServer[0] = 0;
+    strcpy(m_szCacheSize, KV_DEFAULT_CACHE_SIZE);
+}
+
 static void PutInt(unsigned char* at, int value)
 {
     KvPutLe32(at, (unsigned long)(unsigned)value);

@@ -16,11 +16,23 @@
 // The six services of the first settings page, in the order of its boxes.
 enum KvService { KvHttp, KvFtp, KvSocks, KvTelnet, KvRealMedia, KvVdoLive, KvServiceCount };
 
+// What the settings pages show before anyone changes them: every service
+// ticked, the standard News and IRC ports, a cache of 10 MB.
+#define KV_DEFAULT_NEWS_PORT "119"
+#define KV_DEFAULT_IRC_PORT "6667"
+#define KV_DEFAULT_CACHE_SIZE "10"
+
 class CProductSettings
 {
 public:
     CProductSettings();
     virtual ~CProductSettings() {}
+
+    // The choices of the settings pages as they open, what an installation
+    // writes when nobody changes them (the wizard shows these, a silent
+    // run writes them). The cache page has no box for the cache option:
+    // it stays 0.
+    void SetPageDefaults();
 
     // Encodes the file into out (room for KV_SETTINGS_SIZE(KV_SERVICES_MAX)
     // bytes); returns its length.

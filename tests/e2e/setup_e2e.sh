@@ -10,7 +10,11 @@
 #   project FILE.toml            the project of product/ to install, or:
 #   uninstall NAME               start the command line registered as the
 #                                UninstallString of the product NAME, or:
+#   quiet-uninstall NAME         the same with its QuietUninstallString, or:
 #   command LINE                 start a Windows command line
+#   arguments ARGS               the setup's command-line arguments (after
+#                                its name, placeholders expanded); a run with
+#                                no user lines has no scripted user at all
 #   machine same                 the machine of the run before (else a new one)
 #   split                        the setup program without a package runs,
 #                                the project's package beside it as install.1
@@ -27,6 +31,7 @@
 #   user SCRIPTLINE              a line of the scripted user (placeholders in
 #                                it are written with C escapes)
 #   exit CODE                    the program's exit code
+#   says TEXT                    a line the program wrote on its error stream
 #   pause MS                     the milliseconds the program paused
 #   file WINPATH | CONTENT | LOCALTIME   a file: CONTENT a product file, a
 #                                host file (/...) or =TEXT; LOCALTIME its
@@ -150,6 +155,10 @@ setup_for() {  # the self-extracting setup of a project, built once
     mkdir -p "$(dirname "$out")"
     machine_kvpack build "$work/product/$project" --setup "$(machine_setup_program)" -o "$out" \
       >/dev/null || return 1
+    # A machine that runs setups as they are shipped signs them.
+    if declare -F machine_sign_setup >/dev/null; then
+      machine_sign_setup "$out" || return 1
+    fi
     setups[$project]=$out
   fi
   echo "${setups[$project]}"
@@ -337,7 +346,8 @@ do_run() {  # RUN_FILE
   load "$1"
   named=()
   V=()
-  local line verb rest project="" product="" command="" fresh=1 split=0 planted="" signed=0
+  local line verb rest project="" product="" command="" arguments="" fresh=1 split=0 planted="" signed=0
+  local uninstall_value=UninstallString
   local log=() only=() prepares=() checks=() script=$work/$run.script
   declare -A keys=() start_menu=()
   : >"$script"
@@ -347,7 +357,9 @@ do_run() {  # RUN_FILE
     rest=$REPLY
     case $verb in
       project) project=$rest ;;
+      arguments) arguments=$rest ;;
       uninstall) product=$rest ;;
+      quiet-uninstall) product=$rest uninstall_value=QuietUninstallString ;;
       command) command=$rest ;;
       machine) [ "$rest" = same ] && fresh=0 ;;
       split) split=1 ;;
@@ -399,8 +411,8 @@ do_run() {  # RUN_FILE
     fi
   elif [ -n "$product" ]; then
     product=$(expand "$product")
-    if ! command=$(machine_reg_value "$UNINSTALL_KEY\\$product" UninstallString); then
-      fail "no UninstallString registered for $product"
+    if ! command=$(machine_reg_value "$UNINSTALL_KEY\\$product" "$uninstall_value"); then
+      fail "no $uninstall_value registered for $product"
       return
     fi
   elif [ -n "$command" ]; then
@@ -424,7 +436,7 @@ do_run() {  # RUN_FILE
   fi
   [ -n "$beside" ] && cp "$beside" "$cwd/install.1"
   if [ -n "$setup" ]; then
-    machine_run_setup "$setup" "$script"
+    machine_run_setup "$setup" "$script" "$(expand "$arguments")"
   else
     machine_run_command "$command" "$script"
   fi
@@ -444,6 +456,12 @@ do_run() {  # RUN_FILE
           pass "exit code $code"
         else
           fail "exit code $code, not ${F[0]}: $(machine_run_output | tr '\n' ' ')"
+        fi ;;
+      says)
+        if machine_run_output | grep -qxF -- "${F[0]}"; then
+          pass "says: ${F[0]}"
+        else
+          fail "does not say: ${F[0]} (it says: $(machine_run_output | tr '\n' ' '))"
         fi ;;
       pause)
         local total

@@ -34,13 +34,12 @@ struct Record {
     int pop3Mark, dnsFlag;
 };
 
+// The choices of the pages as they open: what the wizard shows and a
+// silent run writes.
 CProductSettings Defaults()
 {
     CProductSettings s;
-    for (int i = 0; i < KvServiceCount; ++i)
-        s.m_nService[i] = 1;
-    strcpy(s.m_szIrcPort, "6667");
-    strcpy(s.m_szCacheSize, "10");
+    s.SetPageDefaults();
     return s;
 }
 

@@ -285,8 +285,9 @@ TEST(WizardFlow, PasswordAndLicenceChecks)
     }
 }
 
-// Cancel asks first: No changes nothing, Yes ends the wizard with exit
-// code 0. After the run, Finish ends it the same way.
+// Cancel asks first: No changes nothing, Yes ends the wizard (quit code 0)
+// and the program with exit code 2. After the run, Finish, and Cancel
+// answered Yes, end it with 0.
 TEST(WizardFlow, CancelAndFinish)
 {
     const std::string question = "Install|Do you want to abort this installation ?";
@@ -294,15 +295,19 @@ TEST(WizardFlow, CancelAndFinish)
         Wizard w({0, 0, 0});
         w.Press(IDC_NEXT);
         BoxAnswer::s_seen.clear();
+        g_app.m_nExitCode = 0;
         BoxAnswer::Arm(IDNO);
         w.Press(IDCANCEL);
         EXPECT_TRUE(::IsWindow(w.dlg->m_hWnd));
         EXPECT_EQ(w.Page(), KvPageDestination);
         EXPECT_EQ(w.QuitCode(), -1);
+        EXPECT_EQ(g_app.m_nExitCode, 0);
         BoxAnswer::Arm(IDYES);
         w.Press(IDCANCEL);
         EXPECT_FALSE(::IsWindow(w.dlg->m_hWnd));
         EXPECT_EQ(w.QuitCode(), 0);
+        EXPECT_EQ(g_app.m_nExitCode, 2);
+        g_app.m_nExitCode = 0;
         EXPECT_EQ(BoxAnswer::s_seen, std::vector<std::string>(2, question));
     }
     {
@@ -322,6 +327,17 @@ TEST(WizardFlow, CancelAndFinish)
         EXPECT_EQ(ReadBytes(destination + "\\zorva.ini").size(), 2277u);
         EXPECT_EQ(w.QuitCode(), -1);
         w.Press(IDC_NEXT);
+        EXPECT_EQ(w.QuitCode(), 0);
+        EXPECT_EQ(g_app.m_nExitCode, 0);
+    }
+    {
+        // Cancel answered Yes on the last page ends it as Finish does.
+        Wizard w({0, 0, 0});
+        g_app.m_nExitCode = 0;
+        w.SetText(KvPageDestination, IDC_DESTINATION, (kFolder + "\\cancel-late").c_str());
+        w.NextUntil(KvPageCompleted);
+        BoxAnswer::Arm(IDYES);
+        w.Press(IDCANCEL);
         EXPECT_EQ(w.QuitCode(), 0);
         EXPECT_EQ(g_app.m_nExitCode, 0);
     }

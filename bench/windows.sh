@@ -9,8 +9,9 @@
 #          its QuietUninstallString: unkv2.exe /S LOG
 # Both uninstall commands are read from the Uninstall key the setup wrote
 # and run through `wine cmd /c` of a batch file, so both pay the same
-# cmd.exe start. Until our setup has its silent mode, its rows say so
-# instead of holding a figure.
+# cmd.exe start. Where our setup's silent install or uninstall fails (a
+# setup without a silent mode ignores /S and installs nothing), its rows
+# say why instead of holding a figure; a failing NSIS peer stops the run.
 # Uses run-bench's top, bin, win32, work, out, rounds and its measure,
 # record and median. KV_BENCH_WINDOWS=0 leaves these rows out;
 # KV_BENCH_WINE_TIMEOUT (1800) bounds every Wine run in seconds.

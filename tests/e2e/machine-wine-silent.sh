@@ -26,10 +26,21 @@ machine_init() {
   machine_fresh
 }
 
-# The setup as deployment tools get it is signed after kvpack made it: the
-# signing goes here (setup_e2e.sh calls this for every setup it builds).
-# Until setups are signed the setup stays as kvpack made it.
-machine_sign_setup() { :; }
+# The setup as deployment tools get it: signed with Authenticode after
+# kvpack made it, with a certificate made here (setup_e2e.sh calls this for
+# every setup it builds). The signature is checked before the setup runs.
+machine_sign_setup() {
+  local setup=$1 w=$machine_work
+  if [ ! -f "$w/cert.pem" ]; then
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout "$w/key.pem" -out "$w/cert.pem" -days 2 \
+      -subj "/CN=Kelvane Test Signing" >/dev/null 2>&1 || return 1
+  fi
+  rm -f "$setup.signed"
+  osslsigncode sign -certs "$w/cert.pem" -key "$w/key.pem" -n "Zorva" -in "$setup" -out "$setup.signed" \
+    >/dev/null 2>&1 &&
+    osslsigncode verify -CAfile "$w/cert.pem" "$setup.signed" >/dev/null 2>&1 &&
+    mv "$setup.signed" "$setup"
+}
 
 # A scripted user would need a window to play against.
 machine_no_script() {

@@ -12,8 +12,8 @@
 # The interactive runs are played natively by the scripted user; the
 # silent runs of runs/ are also compared with their native twins.
 #   silent_proof.sh NATIVE_BIN WIN32_BIN SOURCE_DIR
-# The setups under Wine are signed as shipped setups are where
-# machine-wine-silent.sh's machine_sign_setup says.
+# The setups under Wine are signed with Authenticode after kvpack made
+# them, as shipped setups are (machine-wine-silent.sh).
 set -u
 native_bin=$1
 win32_bin=$2

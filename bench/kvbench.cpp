@@ -1,6 +1,6 @@
 // kvbench: the payloads and the setup program's parts of the benchmark.
 //   kvbench generate NAME DIR     writes the payload NAME (mixed, single,
-//                                 small) and its project.toml into DIR
+//                                 small, text, tiny) and its project.toml into DIR
 //   kvbench check PACKAGE         the package check alone, timed
 //   kvbench extract PACKAGE DEST  loads the package's record and extracts
 //                                 every file entry below DEST, timed
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
         return Check(argv[2]);
     if (argc == 4 && !strcmp(argv[1], "extract"))
         return Extract(argv[2], argv[3]);
-    fprintf(stderr, "usage: kvbench generate mixed|single|small DIR | kvbench check PACKAGE |\n"
+    fprintf(stderr, "usage: kvbench generate mixed|single|small|text|tiny DIR | kvbench check PACKAGE |\n"
                     "       kvbench extract PACKAGE DEST\n");
     return 2;
 }

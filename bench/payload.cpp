@@ -400,6 +400,14 @@ std::vector<PayloadFile> PlanPayload(const char* name)
                      Extension(kind, i));
             files.push_back(PayloadFile(path, kind, 1024 + r.Below(7 * 1024 + 1)));
         }
+    } else if (!strcmp(name, "tiny")) {
+        // 200 files of 100 bytes to 64 KB in a few folders, one of each
+        // kind in turn: for trying the benchmark itself, not for its figures.
+        for (unsigned i = 0; i < 200; ++i) {
+            PayloadKind kind = (PayloadKind)(i % 3);
+            snprintf(path, sizeof(path), "tiny/dir%u/item%03u.%s", i % 4, i, Extension(kind, i));
+            files.push_back(PayloadFile(path, kind, 100 + r.Below(64 * 1024)));
+        }
     }
     return files;
 }

@@ -1,6 +1,7 @@
 // The benchmark's payloads, by name: "mixed" (a product of 200 MB in about
-// 2,000 files in nested folders), "single" (one file of 500 MB), "small"
-// (20,000 files of 1 to 8 KB).
+// 2,000 files in nested folders), "single" (one file of 500 MB) and "small"
+// (20,000 files of 1 to 8 KB); "tiny" (200 files, about 6 MB) tries the
+// benchmark itself.
 #ifndef KV_BENCH_PAYLOAD_H
 #define KV_BENCH_PAYLOAD_H
 

@@ -19,6 +19,24 @@ void CFile::Write(void* buffer, unsigned count)
         fwrite(buffer, 1, count, m_pStream);
 }
 
+// A file without a stream of its own (a derived file that reads from
+// elsewhere) cannot tell.
+unsigned long CFile::GetRemaining()
+{
+    if (!m_pStream)
+        return KV_FILE_UNBOUNDED;
+    long at = ftell(m_pStream);
+    if (at < 0 || fseek(m_pStream, 0, SEEK_END) != 0)
+        return KV_FILE_UNBOUNDED;
+    long end = ftell(m_pStream);
+    if (fseek(m_pStream, at, SEEK_SET) != 0) {
+        // The position is lost: nothing more can be read in step.
+        Close();
+        return 0;
+    }
+    return end > at ? (unsigned long)(end - at) : 0;
+}
+
 void CFile::Close()
 {
     if (m_pStream) {
@@ -135,6 +153,12 @@ static int LoadString(CArchive& ar, CString& s)
     }
     if (n == 0)
         return 1;
+    // A length beyond what the file still holds gets only what it holds.
+    unsigned long remaining = ar.GetFile()->GetRemaining();
+    if (n > remaining)
+        n = (unsigned)remaining;
+    if (n == 0)
+        return 1;
     char* block = new (std::nothrow) char[n];
     if (!block) {
         char skip[256];
@@ -175,7 +199,12 @@ CArchive& operator>>(CArchive& ar, CStringArray& a)
     a.RemoveAll();
     CString item;
     // A damaged count must not fill memory with empty strings once the
-    // file has run dry.
+    // file has run dry: every string takes at least its length byte, so
+    // no more are read than the bytes left, and none after the first that
+    // finds the file ended.
+    unsigned long remaining = ar.GetFile()->GetRemaining();
+    if (count > 0 && (unsigned long)count > remaining)
+        count = (int)remaining;
     for (int i = 0; i < count; ++i) {
         if (!LoadString(ar, item))
             break;

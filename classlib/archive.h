@@ -14,6 +14,9 @@
 #include "object.h"
 #include "strings.h"
 
+// What GetRemaining says of a file that cannot tell how much it holds.
+#define KV_FILE_UNBOUNDED 0xFFFFFFFFUL
+
 // A file over the standard file streams, always in binary mode.
 class CFile : public CObject
 {
@@ -26,6 +29,9 @@ public:
     virtual unsigned Read(void* buffer, unsigned count);
     virtual void Write(void* buffer, unsigned count);
     virtual void Close();
+    // The bytes left to read from the current position; KV_FILE_UNBOUNDED
+    // when the file cannot tell. Readers of lengths and counts stop there.
+    virtual unsigned long GetRemaining();
 
     // Opens path for reading, or creates/truncates it for writing. 1/0.
     int Open(const char* path, unsigned mode);

@@ -57,6 +57,8 @@ CFont::CFont(char* face, int height, int bold, int italic, int underline, int st
 int CBitmap::LoadBitmapA(char* name)
 {
     m_hObject = (HGDIOBJ)::LoadBitmapA(VekAppInstance(), name);
+    if (!m_hObject)
+        m_hObject = (HGDIOBJ)VekLoadPackedBitmap(VekAppInstance(), name);
     return m_hObject != 0;
 }
 

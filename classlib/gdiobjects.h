@@ -66,6 +66,11 @@ public:
     static void FillLogFont(LOGFONTA* lf, const char* face, int height, int bold);
 };
 
+// A packed bitmap resource (type KVPACKEDBITMAP: the bitmap resource
+// zlib-compressed behind its size) unpacked into a bitmap for the screen, or
+// none. CBitmap::LoadBitmapA falls back to it.
+HBITMAP VekLoadPackedBitmap(HINSTANCE instance, const char* name);
+
 class CBitmap : public CGdiObject
 {
 public:

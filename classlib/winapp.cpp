@@ -1,7 +1,6 @@
 // The application object, the program entry and the assertion report.
 #include "winapp.h"
 
-#include <commctrl.h>
 #include <new>
 #include <stdio.h>
 #include <string.h>
@@ -138,9 +137,69 @@ static int EndsWithExe(const char* path)
     return 1;
 }
 
+// Where the program looks for libraries. Windows looks in the program's own
+// folder first, and a setup is run from wherever it was downloaded to, beside
+// whatever else was downloaded there: a library planted under a system
+// library's name would run with the setup's rights. So before anything else
+// of the program runs (the priority puts this ahead of every static
+// constructor of the program, the application object's among them) the
+// search is cut down to the System folder. SetDefaultDllDirectories is
+// looked up, since systems before Windows 8 without its update lack it;
+// SetDllDirectoryA("") takes at least the current folder out where it is
+// missing. The program imports only libraries that Windows always takes from
+// the System folder (its known libraries); the common controls are not
+// among them and are loaded at run time, from the System folder by its full
+// path (VekLoadCommonControls).
+typedef BOOL (WINAPI* SetDefaultDllDirectoriesProc)(DWORD flags);
+
+static int s_nDllSearchRestricted = 0;
+
+__attribute__((constructor(101))) static void VekRestrictDllSearch()
+{
+    int restricted = 0;
+    HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
+    if (kernel) {
+        SetDefaultDllDirectoriesProc set = (SetDefaultDllDirectoriesProc)(void (*)(void))
+            ::GetProcAddress(kernel, "SetDefaultDllDirectories");
+        if (set && set(LOAD_LIBRARY_SEARCH_SYSTEM32))
+            restricted = 1;
+    }
+    if (::SetDllDirectoryA(""))
+        restricted |= 2;
+    s_nDllSearchRestricted = restricted;
+}
+
+int VekDllSearchRestricted()
+{
+    return s_nDllSearchRestricted;
+}
+
+typedef void (WINAPI* InitCommonControlsProc)(void);
+
+int VekLoadCommonControls()
+{
+    static const char name[] = "\\comctl32.dll";
+    char path[MAX_PATH];
+    UINT n = ::GetSystemDirectoryA(path, sizeof(path));
+    if (n == 0 || n + sizeof(name) > sizeof(path))
+        return 0;
+    memcpy(path + n, name, sizeof(name));
+    HMODULE comctl = ::LoadLibraryA(path);
+    if (!comctl)
+        return 0;
+    InitCommonControlsProc init = (InitCommonControlsProc)(void (*)(void))
+        ::GetProcAddress(comctl, "InitCommonControls");
+    if (!init)
+        return 0;
+    init();
+    return 1;
+}
+
 extern "C" int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR cmdLine, int nCmdShow)
 {
-    ::InitCommonControls();
+    // The library stays loaded for the life of the program: its window
+    // classes are registered by it.
+    VekLoadCommonControls();
     ::SetHandleCount(150);
 
     char buffer[128];

@@ -46,6 +46,13 @@ CWinApp* AfxGetApp();
 // The application's instance handle, or none before an application object
 // exists.
 HINSTANCE VekAppInstance();
+// The library search cut down to the System folder before the program's
+// static constructors ran: 1 by SetDefaultDllDirectories, 2 by
+// SetDllDirectoryA(""), 3 by both, 0 by neither.
+int VekDllSearchRestricted();
+// Loads the common controls from the System folder and registers their
+// window classes (WinMain does it first); 1 when done.
+int VekLoadCommonControls();
 
 void VekAssertFailedLine(const char* file, int line);
 

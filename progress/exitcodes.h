@@ -13,5 +13,8 @@
 // The run stopped before its first write: the destination, the space on
 // the disk or the password did not allow it.
 #define KV_EXIT_STOPPED 6
+// The program cannot show its window (no display, no desktop): nothing was
+// done. An unattended run uses /S, which needs none.
+#define KV_EXIT_NO_WINDOW 7
 
 #endif

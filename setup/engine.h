@@ -9,6 +9,7 @@
 #define KV_SETUP_ENGINE_H
 
 #include "classlib/arrays.h"
+#include "journal.h"
 #include "progress/monitor.h"
 #include "package/project.h"
 
@@ -80,14 +81,31 @@ public:
 
     // Writes the uninstaller image (the stream's next item) to UNKV2.EXE
     // in the Windows directory and registers it under the Uninstall key
-    // with the product's name.
+    // with the product's name: the values Windows and package managers
+    // read (name, version, publisher, folder, icon, size, the commands).
     void RegisterUninstaller();
+
+    // The icon the Uninstall entry shows, "PATH,0", into icon (size
+    // bytes): the first program object whose target is a program (the
+    // icon its shortcut gets), else the uninstaller.
+    void UninstallIcon(char* icon, int size);
+    // Undoes the steps of an interrupted run in the main directory, then
+    // starts this run's journal there (creating the main directory).
+    void OpenJournal();
 
     CStringArray m_logList;
     // What the run could not do, for the warning shown after it.
     CStringArray m_failures;
     // Why the run stopped before its first write, in words for the user.
     CString m_strStopped;
+    // Bytes of the product's files the run has written (the uninstaller
+    // not counted): the size the Uninstall entry shows.
+    unsigned long long m_nWrittenBytes;
+    // 1: the run makes no pauses. They are there for a person watching
+    // the progress; an unattended run has nobody watching.
+    int m_bNoPauses;
+    // The steps of the run, on disk while it works.
+    CInstallJournal m_journal;
 
 private:
     CInstallEngine(const CInstallEngine&);

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include "journal.h"
 #include "package/macros.h"
 
 // The existing target's last-write time as a local DOS date and time.
@@ -38,26 +39,32 @@ static int CompareDosTimes(WORD date1, WORD time1, WORD date2, WORD time2)
 
 // The backup name of a target: the target up to the first '.' of its file
 // name, and ".bak"; the folders keep their dots, so the backup stays beside
-// its file. 0 when it does not fit in size bytes or would be the target itself
-// (a file already named "*.bak").
+// its file. A name already taken (by another file, an older backup, or the
+// target itself) is never used: the next free one of NAME.b01 to NAME.b99
+// is. 0 when none is free or it does not fit in size bytes.
 static int BackupName(const char* target, char* backup, size_t size)
 {
+    char stem[KV_LOG_LINE];
     size_t length = strlen(target);
-    if (length + 5 > size)
+    if (length >= sizeof(stem))
         return 0;
-    memcpy(backup, target, length + 1);
-    char* name = backup;
-    for (char* p = backup; *p; ++p)
+    memcpy(stem, target, length + 1);
+    char* name = stem;
+    for (char* p = stem; *p; ++p)
         if (*p == '\\' || *p == '/')
             name = p + 1;
     char* dot = strchr(name, '.');
-    if (dot) {
-        if (strlen(dot) == 4 && StrFindNoCase(dot, ".bak") == dot)
-            return 0;
+    if (dot)
         *dot = 0;
-    }
-    strcat(backup, ".bak");
-    return 1;
+    return KvFreeBackupName(stem, backup, size);
+}
+
+// The next n bytes of file are data.
+static int NextBytesAre(HANDLE file, const unsigned char* data, DWORD n)
+{
+    unsigned char buffer[512];
+    DWORD got = 0;
+    return n <= sizeof(buffer) && ReadFile(file, buffer, n, &got, 0) && got == n && memcmp(buffer, data, n) == 0;
 }
 
 static int WriteAll(HANDLE file, const void* data, DWORD n)
@@ -77,10 +84,24 @@ int CInstallEngine::CopyCompressedFile(char* entry)
     char* target = entry + 2;
     int suppress = 0;
     int empty = length == 0;  // an entry without data stands for an empty file
+    // Whatever stands at the target: only a name that was free is a new
+    // file of this run, to be removed again if the run is undone.
+    DWORD attributes = GetFileAttributesA(target);
+    int present = attributes != INVALID_FILE_ATTRIBUTES || (GetLastError() != ERROR_FILE_NOT_FOUND &&
+                                                            GetLastError() != ERROR_PATH_NOT_FOUND);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        NoteFailure("%s is a folder, so the file of that name was not installed", target);
+        m_package.Skip(length);
+        return 0;
+    }
 
     WORD date = 0, time = 0;
-    if (mode != '0' && ReadTargetTime(target, &date, &time)) {
-        int order = CompareDosTimes(date, time, entryDate, entryTime);
+    char backup[KV_LOG_LINE];
+    char renameLine[KV_LOG_LINE];
+    int backingUp = 0;
+    if (mode != '0' && present) {
+        // A file whose time cannot be read is replaced, as an older one.
+        int order = ReadTargetTime(target, &date, &time) ? CompareDosTimes(date, time, entryDate, entryTime) : -1;
         if ((mode == '1' && order >= 0) || (mode == '2' && order > 0)) {
             m_package.Skip(length);
             return 1;
@@ -89,80 +110,132 @@ int CInstallEngine::CopyCompressedFile(char* entry)
             suppress = 1;
         if (mode == '3') {
             // An existing file that cannot be backed up stays as it is and
-            // nothing is logged for it: its backup name is its own, the names
-            // do not fit the uninstaller's log line, or the move fails.
-            char backup[KV_LOG_LINE];
-            char line[KV_LOG_LINE];
+            // nothing is logged for it: no backup name is free, or the names
+            // do not fit the uninstaller's log line.
             int n = -1;
             if (BackupName(target, backup, sizeof(backup)))
-                n = snprintf(line, sizeof(line), "Rename \"%s\" \"%s\"", target, backup);
-            if (n < 0 || n >= (int)sizeof(line)) {
+                n = snprintf(renameLine, sizeof(renameLine), "Rename \"%s\" \"%s\"", target, backup);
+            if (n < 0 || n >= (int)sizeof(renameLine)) {
                 NoteFailure("%s could not be backed up, so it was not replaced", target);
                 m_package.Skip(length);
                 return 0;
             }
-            DeleteFileA(backup);
-            if (!MoveFileA(target, backup)) {
-                NoteFailure("%s could not be moved to %s, so it was not replaced", target, backup);
-                m_package.Skip(length);
-                return 0;
-            }
-            m_logList.Add(line);
+            backingUp = 1;
         }
     }
 
+    // The new contents go to a temporary file beside the target; the target
+    // (and in backup mode the old file) is touched only once they are whole.
     BuildPath(target);
-    HANDLE file = CreateFileA(target, GENERIC_WRITE, 0, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
-    int sound = 0;
-    if (file != INVALID_HANDLE_VALUE) {
-        z_stream zs;
-        memset(&zs, 0, sizeof(zs));
-        inflateInit_(&zs, "1.1.2", (int)sizeof(z_stream));
-        unsigned char input[512];
-        unsigned char output[512];
-        int result = Z_OK;
-        int written = 1;
-        while (length > 0) {
-            unsigned n = length < 512 ? (unsigned)length : 512;
-            unsigned got = m_package.Read(input, n);
-            length -= n;
-            if (got == 0)
-                break;
-            zs.next_in = input;
-            zs.avail_in = got;
-            // A stream that has ended, or is damaged, consumes no more; the
-            // rest of the entry is still read so that the next one is found.
-            while (result == Z_OK && zs.avail_in > 0) {
-                zs.next_out = output;
-                zs.avail_out = sizeof(output);
-                result = inflate(&zs, Z_FULL_FLUSH);
-                if (!WriteAll(file, output, (DWORD)(sizeof(output) - zs.avail_out)))
-                    written = 0;
-            }
-            if (zs.avail_in > 0)
-                result = Z_DATA_ERROR;  // bytes after the end of the stream
-        }
-        inflateEnd(&zs);
-        sound = (result == Z_STREAM_END || empty) && written && !m_package.Failed();
-
-        FILETIME local, stamp;
-        if (DosDateTimeToFileTime(entryDate, entryTime, &local) &&
-            LocalFileTimeToFileTime(&local, &stamp))
-            SetFileTime(file, 0, &stamp, &stamp);
-        // Writes may reach the disk only as the file is closed.
-        if (!CloseHandle(file))
-            written = 0;
-        if (!written)
-            NoteFailure("%s could not be written completely", target);
-        else if (!sound)
-            NoteFailure("%s is damaged in the installation data", target);
-    } else {
+    char temp[KV_LOG_LINE];
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (KvTempPath(target, temp, sizeof(temp)) && m_journal.NoteTemp(temp))
+        file = CreateFileA(temp, GENERIC_WRITE, 0, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+    if (file == INVALID_HANDLE_VALUE) {
         NoteFailure("%s could not be created", target);
         m_package.Skip(length);
+        return 0;
     }
+    // In backup mode the file in place is compared with the new bytes as
+    // they come.
+    HANDLE existing = INVALID_HANDLE_VALUE;
+    if (backingUp)
+        existing = CreateFileA(target, GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
+    int same = existing != INVALID_HANDLE_VALUE;
+    z_stream zs;
+    memset(&zs, 0, sizeof(zs));
+    inflateInit_(&zs, "1.1.2", (int)sizeof(z_stream));
+    unsigned char input[512];
+    unsigned char output[512];
+    int result = Z_OK;
+    int written = 1;
+    unsigned long long inflated = 0;  // zlib's own count is 32 bits wide
+    while (length > 0) {
+        unsigned n = length < 512 ? (unsigned)length : 512;
+        unsigned got = m_package.Read(input, n);
+        length -= n;
+        if (got == 0)
+            break;
+        zs.next_in = input;
+        zs.avail_in = got;
+        // A stream that has ended, or is damaged, consumes no more; the
+        // rest of the entry is still read so that the next one is found.
+        while (result == Z_OK && zs.avail_in > 0) {
+            zs.next_out = output;
+            zs.avail_out = sizeof(output);
+            result = inflate(&zs, Z_FULL_FLUSH);
+            DWORD produced = (DWORD)(sizeof(output) - zs.avail_out);
+            inflated += produced;
+            if (!WriteAll(file, output, produced))
+                written = 0;
+            if (same && !NextBytesAre(existing, output, produced))
+                same = 0;
+        }
+        if (zs.avail_in > 0)
+            result = Z_DATA_ERROR;  // bytes after the end of the stream
+    }
+    inflateEnd(&zs);
+    if (existing != INVALID_HANDLE_VALUE) {
+        unsigned char more;
+        DWORD got = 0;
+        if (same && (!ReadFile(existing, &more, 1, &got, 0) || got != 0))
+            same = 0;
+        CloseHandle(existing);
+    }
+    int sound = (result == Z_STREAM_END || empty) && !m_package.Failed();
+
+    FILETIME local, stamp;
+    if (DosDateTimeToFileTime(entryDate, entryTime, &local) && LocalFileTimeToFileTime(&local, &stamp))
+        SetFileTime(file, 0, &stamp, &stamp);
+    // A write that could not be made shows at the latest as the file is
+    // closed. (Product files are not forced to the disk one by one: that
+    // would make an installation of many small files many times slower.)
+    if (!CloseHandle(file))
+        written = 0;
+    if (!written || !sound) {
+        DeleteFileA(temp);
+        if (!written)
+            NoteFailure("%s could not be written completely, so it was not installed", target);
+        else
+            NoteFailure("%s is damaged in the installation data, so it was not installed", target);
+        return 0;
+    }
+
+    if (backingUp && same) {
+        // The file in place holds these very bytes already (the same file
+        // installed before): a backup of it would be a copy of the new
+        // file, and the uninstall would restore that instead of what an
+        // earlier installation backed up. It stays as it is, unlogged.
+        DeleteFileA(temp);
+        m_nWrittenBytes += inflated;
+        return 1;
+    }
+    if (backingUp) {
+        if (!m_journal.NoteBackup(target, backup) || !MoveFileA(target, backup)) {
+            DeleteFileA(temp);
+            NoteFailure("%s could not be moved to %s, so it was not replaced", target, backup);
+            return 0;
+        }
+        if (!MoveFileA(temp, target)) {
+            // The old file goes back under its name.
+            MoveFileA(backup, target);
+            DeleteFileA(temp);
+            NoteFailure("%s could not be replaced", target);
+            return 0;
+        }
+        m_logList.Add(renameLine);
+    } else if ((!present && !m_journal.NoteNew(target)) ||
+               !KvPutInPlace(temp, target)) {
+        // A read-only file, or a folder, of the target's name stays.
+        DeleteFileA(temp);
+        NoteFailure("%s could not be %s", target, present ? "replaced" : "created");
+        return 0;
+    }
+    // What the product's files take on the disk, for the Uninstall entry.
+    m_nWrittenBytes += inflated;
     if (!suppress)
         AppendLog("CopyFile %s", target);
-    return sound;
+    return 1;
 }
 
 void CInstallEngine::SkipCompressedFile()
@@ -176,7 +249,12 @@ void CInstallEngine::SkipCompressedFile()
 int CInstallEngine::CopyFileA(char* path)
 {
     BuildPath(path);
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+    // Written whole under a temporary name, then put in place: the file
+    // it replaces serves every product installed before.
+    char temp[KV_LOG_LINE];
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (KvTempPath(path, temp, sizeof(temp)) && m_journal.NoteTemp(temp))
+        file = CreateFileA(temp, GENERIC_WRITE, 0, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
     unsigned long length = ReadLength(&m_package);
     if (file == INVALID_HANDLE_VALUE)
         return 0;
@@ -193,7 +271,12 @@ int CInstallEngine::CopyFileA(char* path)
         }
         length -= n;
     }
+    if (!FlushFileBuffers(file))
+        ok = 0;
     if (!CloseHandle(file))
         ok = 0;
-    return ok;
+    if (ok && KvPutInPlace(temp, path))
+        return 1;
+    DeleteFileA(temp);
+    return 0;
 }

@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "package/bytes.h"
 #include "package/macros.h"
 #include "package/pathnames.h"
 #include "programobject.h"
@@ -39,6 +40,43 @@ static int SetValue(HKEY key, const char* name, const char* text)
            ERROR_SUCCESS;
 }
 
+// A string of the model as text: an empty one may have no buffer.
+static const char* Text(CString& text)
+{
+    return text.GetBuffer(0) ? text.GetBuffer(0) : "";
+}
+
+static int SetNumber(HKEY key, const char* name, DWORD value)
+{
+    unsigned char data[4];
+    KvPutLe32(data, value);
+    return RegSetValueExA(key, name, 0, REG_DWORD, data, 4) == ERROR_SUCCESS;
+}
+
+// Kilobytes, rounded up, as far as a 32-bit value reaches.
+static DWORD Kilobytes(unsigned long long bytes)
+{
+    unsigned long long kb = bytes / 1024 + (bytes % 1024 != 0);
+    return kb > 0xFFFFFFFFULL ? 0xFFFFFFFFUL : (DWORD)kb;
+}
+
+void CInstallEngine::UninstallIcon(char* icon, int size)
+{
+    CString folderKind((char*)"WPFolder");
+    for (int j = 0; j < m_kindList.GetSize(); ++j) {
+        char target[KV_RUN_BUFFER];
+        // The shortcut of a program object takes its icon from its target
+        // when that names a program; an object whose target does not fit
+        // gets no shortcut at all.
+        if (m_kindList[j].EqualsIgnoreCase(folderKind) || !Expand(this, target, m_targetList[j]) ||
+            !StrFindNoCase(target, ".exe"))
+            continue;
+        if (snprintf(icon, size, "%s,0", target) < size)
+            return;
+    }
+    snprintf(icon, size, "%s\\unkv2.exe,0", Text(m_strWindowsDir));
+}
+
 void CInstallEngine::RegisterUninstaller()
 {
     char text[KV_LOG_LINE];
@@ -63,11 +101,26 @@ void CInstallEngine::RegisterUninstaller()
         NoteFailure("the registry key HKEY_LOCAL_MACHINE\\%s could not be created", name);
         return;
     }
+    const char* windows = Text(m_strWindowsDir);
+    const char* main = Text(m_strMainDir);
     snprintf(text, sizeof(text), "%s %s", m_strProduct.GetBuffer(0), m_strVersion.GetBuffer(0));
     int set = SetValue(key, "DisplayName", text);
-    snprintf(text, sizeof(text), "%s\\unkv2.exe %s\\install.log", m_strWindowsDir.GetBuffer(0),
-             m_strMainDir.GetBuffer(0));
+    snprintf(text, sizeof(text), "%s\\unkv2.exe %s\\install.log", windows, main);
     set &= SetValue(key, "UninstallString", text);
+    // The same command with the uninstaller's switch for a run without
+    // window or question, before the log's path, which takes the rest of
+    // the line.
+    snprintf(text, sizeof(text), "%s\\unkv2.exe /S %s\\install.log", windows, main);
+    set &= SetValue(key, "QuietUninstallString", text);
+    set &= SetValue(key, "DisplayVersion", Text(m_strVersion));
+    set &= SetValue(key, "Publisher", Text(m_strCompany));
+    set &= SetValue(key, "InstallLocation", main);
+    UninstallIcon(text, sizeof(text));
+    set &= SetValue(key, "DisplayIcon", text);
+    set &= SetNumber(key, "EstimatedSize", Kilobytes(m_nWrittenBytes));
+    // The product has one way to change it, which is to install it again.
+    set &= SetNumber(key, "NoModify", 1);
+    set &= SetNumber(key, "NoRepair", 1);
     RegCloseKey(key);
     if (!set)
         NoteFailure("the values of the registry key HKEY_LOCAL_MACHINE\\%s could not be set", name);
@@ -263,7 +316,8 @@ void CInstallEngine::InstallFiles(CInstallMonitor* monitor)
                 NoteFailure("%s was not installed: %s", expanded ? buffer + 2 : m_fileList[i].GetBuffer(0) + 2,
                             unusable);
         }
-        Sleep(KV_RUN_PAUSE);
+        if (!m_bNoPauses)
+            Sleep(KV_RUN_PAUSE);
     }
 }
 
@@ -330,6 +384,9 @@ int CInstallEngine::Install(char* destination, CInstallMonitor* monitor)
              m_strMainDir.GetBuffer(0));
         return 0;
     }
+    // An interrupted run is undone before this one reads the earlier log
+    // or writes anything.
+    OpenJournal();
     ReadEarlierLog();
 
     if (!m_strStartRun.IsEmpty())
@@ -363,6 +420,8 @@ int CInstallEngine::Install(char* destination, CInstallMonitor* monitor)
             NoteFailure("the installation log %s\\install.log could not be written, so the product "
                         "cannot be uninstalled", m_strMainDir.GetBuffer(0));
     }
-    Sleep(KV_RUN_PAUSE);
+    m_journal.End();
+    if (!m_bNoPauses)
+        Sleep(KV_RUN_PAUSE);
     return 1;
 }

@@ -8,10 +8,12 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "journal.h"
 #include "package/macros.h"
 #include "progress/warning.h"
 
-CInstallEngine::CInstallEngine() : m_nFilesSize(0), m_nUninstallerSize(0), m_bEarlierLogUnread(0)
+CInstallEngine::CInstallEngine()
+    : m_nWrittenBytes(0), m_bNoPauses(0), m_nFilesSize(0), m_nUninstallerSize(0), m_bEarlierLogUnread(0)
 {
 }
 
@@ -60,20 +62,34 @@ int CInstallEngine::WriteLog()
     int n = snprintf(path, sizeof(path), "%s\\install.log", mainDir);
     if (n < 0 || n >= (int)sizeof(path))
         return 0;
-    // Written as bytes with explicit CR LF, the line ends of a text file on
-    // every platform.
-    FILE* file = fopen(path, "wb");
-    if (!file)
+    // Written whole under a temporary name and then put in place: a log cut
+    // short would undo only part of the installation. Every write is
+    // checked up to the close, and the lines end with CR LF on every
+    // platform.
+    char temp[KV_LOG_LINE];
+    if (!KvTempPath(path, temp, sizeof(temp)) || !m_journal.NoteTemp(temp))
+        return 0;
+    HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+    if (file == INVALID_HANDLE_VALUE)
         return 0;
     int ok = 1;
-    for (int i = m_logList.GetUpperBound(); i >= 0; --i) {
+    for (int i = m_logList.GetUpperBound(); i >= 0 && ok; --i) {
         char* text = m_logList[i].GetBuffer(0);
-        if (fputs(text ? text : "", file) < 0 || fputs("\r\n", file) < 0)
+        char line[KV_LOG_LINE + 2];
+        int length = snprintf(line, sizeof(line), "%s\r\n", text ? text : "");
+        DWORD written = 0;
+        if (length < 0 || length >= (int)sizeof(line) ||
+            !WriteFile(file, line, (DWORD)length, &written, 0) || written != (DWORD)length)
             ok = 0;
     }
-    if (fclose(file) != 0)
+    if (!FlushFileBuffers(file))
         ok = 0;
-    return ok;
+    if (!CloseHandle(file))
+        ok = 0;
+    if (ok && KvPutInPlace(temp, path))
+        return 1;
+    DeleteFileA(temp);
+    return 0;
 }
 
 void CInstallEngine::UpdatePath(char* command, char* pathText, int size, char* items)

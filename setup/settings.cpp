@@ -3,6 +3,8 @@
 
 #include "settings.h"
 
+#include "journal.h"
+
 #include "package/bytes.h"
 
 #include <limits.h>
@@ -59,6 +61,19 @@ CProductSettings::CProductSettings() : m_nCacheOption(0)
     m_szIrcPort[0] = 0;
     m_szDnsServer[0] = 0;
     m_szCacheSize[0] = 0;
+}
+
+void CProductSettings::SetPageDefaults()
+{
+    for (int i = 0; i < KvServiceCount; ++i)
+        m_nService[i] = 1;
+    m_nCacheOption = 0;
+    m_szSmtpServer[0] = 0;
+    m_szNewsServer[0] = 0;
+    m_szIrcServer[0] = 0;
+    strcpy(m_szIrcPort, KV_DEFAULT_IRC_PORT);
+    m_szDnsServer[0] = 0;
+    strcpy(m_szCacheSize, KV_DEFAULT_CACHE_SIZE);
 }
 
 static void PutInt(unsigned char* at, int value)
@@ -209,21 +224,43 @@ int CProductSettings::Write(const char* directory)
     if (n == 0 || base[n - 1] != '\\')
         strcat(base, "\\");
     char settings[KV_SETTINGS_TEXT + 16];
+    char stem[KV_SETTINGS_TEXT + 16];
     char backup[KV_SETTINGS_TEXT + 16];
+    char temp[KV_SETTINGS_TEXT + 16];
     snprintf(settings, sizeof(settings), "%szorva.ini", base);
-    snprintf(backup, sizeof(backup), "%szorva.bak", base);
+    snprintf(stem, sizeof(stem), "%szorva", base);
+    if (!KvTempPath(settings, temp, sizeof(temp)))
+        return 0;
 
-    DeleteFileA(backup);
-    MoveFileA(settings, backup);
+    // The new file is written whole under a temporary name first; only
+    // then does an earlier one move to the first free backup name (an
+    // older zorva.bak, or a product file of that name, stays), and the new
+    // one take its place.
     unsigned char bytes[KV_SETTINGS_SIZE(KV_SERVICES_MAX)];
     int size = Encode(bytes);
-    HANDLE file = CreateFileA(settings, GENERIC_READ | GENERIC_WRITE, 0, 0, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, 0);
+    HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
     if (file == INVALID_HANDLE_VALUE)
         return 0;
     DWORD written = 0;
     int ok = WriteFile(file, bytes, (DWORD)size, &written, 0) && written == (DWORD)size;
+    if (!FlushFileBuffers(file))
+        ok = 0;
     if (!CloseHandle(file))
         ok = 0;
-    return ok;
+    if (!ok) {
+        DeleteFileA(temp);
+        return 0;
+    }
+    int earlier = KvNameTaken(settings);
+    if (earlier && (!KvFreeBackupName(stem, backup, sizeof(backup)) || !MoveFileA(settings, backup))) {
+        DeleteFileA(temp);
+        return 0;
+    }
+    if (!MoveFileA(temp, settings)) {
+        if (earlier)
+            MoveFileA(backup, settings);
+        DeleteFileA(temp);
+        return 0;
+    }
+    return 1;
 }

@@ -9,51 +9,18 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "progress/logline.h"
+
 // An earlier log larger than this is not one the setup wrote: it is left
 // alone, and so is anything that cannot be read whole.
 #define KV_EARLIER_LOG_LIMIT (16UL * 1024 * 1024)
 
 namespace {
 
-// The kinds of log line, as the uninstaller tells them apart: by their
-// keyword, without regard to case.
-enum KvLineKind { KvLineOther, KvLineCopyFile, KvLineCreateFolder, KvLineCreateObject, KvLineCreateKey,
-                  KvLineRename };
-
-// 1 when text begins with prefix, ASCII letters compared without case.
-int StartsNoCase(const char* text, const char* prefix)
-{
-    for (; *prefix; ++text, ++prefix) {
-        char a = *text >= 'a' && *text <= 'z' ? (char)(*text - 'a' + 'A') : *text;
-        char b = *prefix >= 'a' && *prefix <= 'z' ? (char)(*prefix - 'a' + 'A') : *prefix;
-        if (a != b)
-            return 0;
-    }
-    return 1;
-}
-
-KvLineKind Classify(const char* line, const char** argument)
-{
-    static const struct {
-        const char* keyword;
-        KvLineKind kind;
-    } kinds[] = {{"CopyFile ", KvLineCopyFile},     {"CreateFolder ", KvLineCreateFolder},
-                 {"CreateObject ", KvLineCreateObject}, {"CreateKey ", KvLineCreateKey},
-                 {"Rename ", KvLineRename}};
-    for (size_t i = 0; i < sizeof(kinds) / sizeof(kinds[0]); ++i) {
-        if (StartsNoCase(line, kinds[i].keyword)) {
-            *argument = line + strlen(kinds[i].keyword);
-            return kinds[i].kind;
-        }
-    }
-    *argument = line;
-    return KvLineOther;
-}
-
 // The key two lines share when they name the same thing: the kind and the
 // argument with ASCII letters folded and without a closing backslash
 // (C:\Zorva\ and c:\zorva are one folder). 0 when it does not fit.
-int LineKey(KvLineKind kind, const char* argument, char* key, size_t size)
+int LineKey(KvLogLineKind kind, const char* argument, char* key, size_t size)
 {
     size_t n = strlen(argument);
     while (n > 0 && argument[n - 1] == '\\')
@@ -67,18 +34,6 @@ int LineKey(KvLineKind kind, const char* argument, char* key, size_t size)
         key[2 + i] = c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c;
     }
     key[2 + n] = 0;
-    return 1;
-}
-
-// The target a Rename line moved to its backup: its first quoted path.
-int RenamedTarget(const char* argument, char* target, size_t size)
-{
-    const char* open = strchr(argument, '"');
-    const char* close = open ? strchr(open + 1, '"') : 0;
-    if (!close || (size_t)(close - open - 1) >= size)
-        return 0;
-    memcpy(target, open + 1, close - open - 1);
-    target[close - open - 1] = 0;
     return 1;
 }
 
@@ -244,24 +199,19 @@ void CInstallEngine::CarryEarlierLog()
     if (m_earlierLog.GetSize() == 0)
         return;
     CKeySet done;
-    CKeySet renamed;
     char key[KV_LOG_LINE + 4];
-    char target[KV_LOG_LINE];
     for (int i = 0; i < m_logList.GetSize(); ++i) {
         char* line = m_logList[i].GetBuffer(0);
         const char* argument = 0;
-        KvLineKind kind = Classify(line ? line : "", &argument);
-        if (kind != KvLineOther && LineKey(kind, argument, key, sizeof(key)))
+        KvLogLineKind kind = (KvLogLineKind)ClassifyLogLine(line ? line : "", &argument);
+        if (kind != KvLineIgnored && LineKey(kind, argument, key, sizeof(key)))
             done.Add(key);
-        if (kind == KvLineRename && RenamedTarget(argument, target, sizeof(target)) &&
-            LineKey(KvLineCopyFile, target, key, sizeof(key)))
-            renamed.Add(key);
     }
 
     // An earlier line is carried when it names what this run's lines do not.
-    // A file this run wrote again is its file now, unless this run first
-    // moved the earlier one to a backup: the uninstall puts that back, and
-    // the earlier line then removes it. A folder both runs name is removed
+    // A file this run wrote again is its file now; when this run first
+    // moved the one in place to a backup, the uninstall puts that back, and
+    // it stays: it may hold the user's changes. A folder both runs name is removed
     // once, after what either run put in it: its earlier line is carried
     // and this run's is dropped. Run lines record what the earlier run
     // started and undo nothing; its Application line would be a second
@@ -271,12 +221,12 @@ void CInstallEngine::CarryEarlierLog()
     for (int i = 0; i < m_earlierLog.GetSize(); ++i) {
         char* line = m_earlierLog[i].GetBuffer(0);
         const char* argument = 0;
-        KvLineKind kind = Classify(line ? line : "", &argument);
-        if (kind == KvLineOther || !LineKey(kind, argument, key, sizeof(key)))
+        KvLogLineKind kind = (KvLogLineKind)ClassifyLogLine(line ? line : "", &argument);
+        if (kind == KvLineIgnored || !LineKey(kind, argument, key, sizeof(key)))
             continue;
         if (kind == KvLineCreateFolder && done.Has(key))
             folders.Add(key);
-        else if (done.Has(key) && !(kind == KvLineCopyFile && renamed.Has(key)))
+        else if (done.Has(key))
             continue;
         VekMakeRoom(carried);
         carried.Add(line);
@@ -293,7 +243,7 @@ void CInstallEngine::CarryEarlierLog()
     for (int i = 0; i < m_logList.GetSize(); ++i) {
         char* line = m_logList[i].GetBuffer(0);
         const char* argument = 0;
-        KvLineKind kind = Classify(line ? line : "", &argument);
+        KvLogLineKind kind = (KvLogLineKind)ClassifyLogLine(line ? line : "", &argument);
         if (kind == KvLineCreateFolder && LineKey(kind, argument, key, sizeof(key)) && folders.Has(key))
             continue;
         merged.Add(m_logList[i]);

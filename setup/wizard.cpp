@@ -15,6 +15,7 @@
 #include "package/record.h"
 #include "progress/exitcodes.h"
 #include "resources/resource_ids.h"
+#include "settings.h"
 
 VEK_BEGIN_MESSAGE_MAP(CWizardDlg, CDialog)
     VEK_ON_MESSAGE_VOID(WM_SIZE, OnSize)
@@ -147,16 +148,20 @@ int CWizardDlg::OnInitDialog()
     ExpandPageText(KvPageReady, IDC_TEXT1);
     ExpandPageText(KvPageCompleted, IDC_TEXT1);
 
-    // Defaults of the product settings: every service, the standard News and
-    // IRC ports, a cache of 10 MB.
-    for (int id = IDC_HTTP; id <= IDC_VDOLIVE; ++id) {
-        CButton* box = (CButton*)PageItem(KvPageServices, id);
+    // Defaults of the product settings, those a silent run writes: every
+    // service, the standard News and IRC ports, a cache of 10 MB.
+    CProductSettings defaults;
+    defaults.SetPageDefaults();
+    for (int i = 0; i < KvServiceCount; ++i) {
+        CButton* box = (CButton*)PageItem(KvPageServices, IDC_HTTP + i);
         if (box)
-            box->SetCheck(1);
+            box->SetCheck(defaults.m_nService[i]);
     }
-    SetControlText(PageItem(KvPageNews, IDC_NEWS_PORT), (char*)"119");
-    SetControlText(PageItem(KvPageNews, IDC_IRC_PORT), (char*)"6667");
-    SetControlText(PageItem(KvPageCache, IDC_CACHE_SIZE), (char*)"10");
+    SetControlText(PageItem(KvPageNews, IDC_NEWS_PORT), (char*)KV_DEFAULT_NEWS_PORT);
+    SetControlText(PageItem(KvPageNews, IDC_IRC_PORT), defaults.m_szIrcPort);
+    SetControlText(PageItem(KvPageCache, IDC_CACHE_SIZE), defaults.m_szCacheSize);
+    // The cache page has no such box: this finds no control, and the
+    // settings file records the option as 0.
     CButton* option = (CButton*)PageItem(KvPageCache, IDC_CACHE_OPTION);
     if (option)
         option->SetCheck(1);
@@ -307,6 +312,11 @@ void CWizardDlg::OnCancel()
     if (::MessageBoxA(m_hWnd, "Do you want to abort this installation ?", "Install",
                       MB_ICONQUESTION | MB_YESNO) != IDYES)
         return;
+    // Before the run nothing was installed: the program's exit code says
+    // so. On the last page the installation is done; Cancel ends the
+    // program as Finish does.
+    if (m_nPage != KvPageCompleted && VekGetWinApp())
+        VekGetWinApp()->m_nExitCode = KV_EXIT_CANCELLED;
     DestroyWindow();
     ::PostQuitMessage(0);
 }

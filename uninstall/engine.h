@@ -12,6 +12,7 @@
 
 #include "classlib/arrays.h"
 #include "classlib/strings.h"
+#include "progress/logline.h"
 #include "progress/monitor.h"
 
 // A log line is undone in a buffer of this size: the setup formats each
@@ -28,20 +29,6 @@
 // Pause after every line, so each step can be seen in the progress dialog.
 #define KV_UNDO_PAUSE 50
 
-// What a log line asks to undo, by its keyword.
-enum KvLogLineKind {
-    KvLineIgnored,
-    KvLineCopyFile,
-    KvLineCreateFolder,
-    KvLineCreateObject,
-    KvLineCreateKey,
-    KvLineRename
-};
-
-// The kind of line, by its beginning without regard to ASCII letter case;
-// *argument gets the text after the keyword and its blank (the whole line
-// for an ignored one).
-int ClassifyLogLine(char* line, char** argument);
 
 // Why a log cannot be used.
 enum KvLogProblem {

@@ -18,29 +18,6 @@
 #define KV_QUESTION "Are you sure you want to remove this application and all its components?"
 #define KV_SUCCESS "Uninstall successfull!"
 
-static const struct {
-    const char* keyword;
-    int kind;
-} s_keywords[] = {
-    {"CopyFile ", KvLineCopyFile},
-    {"CreateFolder ", KvLineCreateFolder},
-    {"CreateObject ", KvLineCreateObject},
-    {"CreateKey ", KvLineCreateKey},
-    {"Rename ", KvLineRename},
-};
-
-int ClassifyLogLine(char* line, char** argument)
-{
-    *argument = line;
-    for (unsigned i = 0; i < sizeof(s_keywords) / sizeof(s_keywords[0]); ++i) {
-        if (StrStartsNoCase(line, s_keywords[i].keyword)) {
-            *argument = line + strlen(s_keywords[i].keyword);
-            return s_keywords[i].kind;
-        }
-    }
-    return KvLineIgnored;
-}
-
 static int IsLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');

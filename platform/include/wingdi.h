@@ -112,6 +112,7 @@ typedef TEXTMETRICA TEXTMETRIC;
 
 #define BI_RGB 0
 #define DIB_RGB_COLORS 0
+#define CBM_INIT 0x04
 
 /* Raster operations */
 #define SRCCOPY 0x00CC0020

@@ -126,6 +126,7 @@ extern "C" BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attri
     char host[KV_HOST_PATH_MAX];
     if (!KvMapPath(path, host, sizeof host))
         return FALSE;
+    KvStep("a folder created", host);
     if (mkdir(host, 0777) != 0) {
         KvSetErrorFromErrno(errno == ENOENT ? ENOTDIR : errno, host);
         return FALSE;
@@ -143,6 +144,7 @@ extern "C" BOOL WINAPI RemoveDirectoryA(LPCSTR path)
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
     }
+    KvStep("a folder removed", host);
     if (rmdir(host) != 0) {
         KvSetErrorFromErrno(errno == EEXIST ? ENOTEMPTY : errno, host);
         return FALSE;
@@ -160,6 +162,7 @@ extern "C" BOOL WINAPI DeleteFileA(LPCSTR path)
         SetLastError(ERROR_SHARING_VIOLATION);
         return FALSE;
     }
+    KvStep("a file deleted", host);
     // A folder is refused by the host as by Windows (EISDIR: access denied).
     if (unlink(host) != 0) {
         KvSetErrorFromErrno(errno, host);
@@ -181,6 +184,7 @@ extern "C" BOOL WINAPI MoveFileA(LPCSTR existing, LPCSTR target)
         SetLastError(ERROR_SHARING_VIOLATION);
         return FALSE;
     }
+    KvStep("a name moved", from, to);
     struct stat present;
     if (lstat(to, &present) == 0) {
         // The same file under another case is a rename of its case only.
@@ -229,6 +233,86 @@ extern "C" BOOL WINAPI MoveFileA(LPCSTR existing, LPCSTR target)
     }
     KvSetErrorFromErrno(error, to);
     return FALSE;
+}
+
+extern "C" BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
+{
+    // With leave to copy, a move to a new name is MoveFileA's.
+    char from[KV_HOST_PATH_MAX];
+    char to[KV_HOST_PATH_MAX];
+    struct stat source;
+    if (!MapAndLstat(existing, from, sizeof from, &source))
+        return FALSE;
+    if (!KvMapPath(target, to, sizeof to))
+        return FALSE;
+    struct stat present;
+    int exists = lstat(to, &present) == 0;
+    if ((exists && present.st_dev == source.st_dev && present.st_ino == source.st_ino) ||
+        (!exists && (flags & MOVEFILE_COPY_ALLOWED)))
+        return MoveFileA(existing, target);
+    if (exists && !(flags & MOVEFILE_REPLACE_EXISTING)) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    // Windows replaces only a file, never a folder, and never a read-only
+    // file; rename(2) would replace both an empty folder and a file the
+    // user cannot write.
+    if (exists && (S_ISDIR(present.st_mode) || S_ISDIR(source.st_mode) || !(present.st_mode & S_IWUSR))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    // A file held open without leave to delete can be neither moved nor
+    // replaced.
+    if (!KvShareAllowsDelete(source.st_dev, source.st_ino) ||
+        (exists && !KvShareAllowsDelete(present.st_dev, present.st_ino))) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
+    KvStep("a name moved", from, to);
+    int moved = exists ? renameat(AT_FDCWD, from, AT_FDCWD, to)
+                       : renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    if (moved == 0)
+        return TRUE;
+    int error = errno;
+    if (error == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && !S_ISDIR(source.st_mode)) {
+        // Another host file system: copied and the original deleted.
+        if (CopyHostFile(from, to, 0) != 0) {
+            KvSetErrorFromErrno(errno, to);
+            return FALSE;
+        }
+        unlink(from);
+        return TRUE;
+    }
+    if (!exists && (error == EINVAL || error == ENOSYS))
+        return MoveFileA(existing, target);  // no no-replace renames here
+    if (error == EXDEV) {
+        SetLastError(ERROR_NOT_SAME_DEVICE);
+        return FALSE;
+    }
+    KvSetErrorFromErrno(error, to);
+    return FALSE;
+}
+
+extern "C" BOOL WINAPI SetFileAttributesA(LPCSTR path, DWORD attributes)
+{
+    // Only the read-only attribute has a counterpart on the host: the
+    // owner's write permission.
+    char host[KV_HOST_PATH_MAX];
+    struct stat st;
+    if (!MapAndLstat(path, host, sizeof host, &st))
+        return FALSE;
+    if (S_ISDIR(st.st_mode))
+        return TRUE;
+    mode_t mode = st.st_mode & 07777;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        mode &= ~(mode_t)(S_IWUSR | S_IWGRP | S_IWOTH);
+    else
+        mode |= S_IWUSR;
+    if (chmod(host, mode) != 0) {
+        KvSetErrorFromErrno(errno, host);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 extern "C" BOOL WINAPI CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExists)

@@ -66,6 +66,8 @@ int IndexOf(HANDLE handle)
 int WriteOut(int fd, const char* data, DWORD count, DWORD* done)
 {
     *done = 0;
+    if (count > 0)
+        KvStepOnDescriptor("bytes written", fd);
     while (*done < count) {
         ssize_t n = ::write(fd, data + *done, count - *done);
         if (n < 0 && errno == EINTR)
@@ -301,6 +303,8 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD share, LPS
     else
         openFlags |= O_RDONLY;
     mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    if (openFlags & (O_CREAT | O_TRUNC))
+        KvStep("a file created or opened for writing", host);
     int fd = open(host, openFlags, mode);
     if (fd < 0) {
         if (errno == EEXIST)
@@ -463,10 +467,17 @@ extern "C" DWORD WINAPI GetFileSize(HANDLE file, LPDWORD sizeHigh)
 
 extern "C" BOOL WINAPI FlushFileBuffers(HANDLE file)
 {
+    // Passing held-back bytes on may fail (a full disk): that is reported
+    // here, as Windows reports a write it could not make when flushing.
     KvFileHandle* entry = KvLookUpHandle(file);
     if (!entry)
         return FALSE;
-    fsync(entry->fd);
+    if (!ReportWriteError(entry))
+        return FALSE;
+    if (fsync(entry->fd) != 0 && errno != EINVAL && errno != EROFS) {
+        KvSetErrorFromErrno(errno, 0);
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -590,6 +590,7 @@ int KvMakeHostFolders(const char* hostPath)
 
 int KvWriteFileAtomic(const char* hostPath, const void* data, size_t size)
 {
+    KvStep("a file replaced whole", hostPath);
     char temp[KV_HOST_PATH_MAX];
     KvFormat(temp, sizeof temp, "%s.XXXXXX", hostPath);
     int fd = mkstemp(temp);

@@ -34,6 +34,14 @@ int KvMapPath(const char* windowsPath, char* hostPath, size_t size);
 // anything else on Z:. 1/0.
 int KvUnmapPath(const char* hostPath, char* windowsPath, size_t size);
 
+// The platform's system library (kernel32, comctl32) that a name means, by
+// its file name or its path in the System folder, when it is loaded; else
+// none.
+HMODULE KvLoadedSystemModule(const char* name);
+// The Windows path of a system library by its handle (in the System
+// folder); 0 for any other handle.
+int KvSystemModuleFileName(HMODULE module, char* buffer, size_t size);
+
 // Sets the last error from an errno value of an operation on hostPath. A
 // missing file whose folder is missing as well is ERROR_PATH_NOT_FOUND.
 void KvSetErrorFromErrno(int error, const char* hostPath);
@@ -63,5 +71,18 @@ int KvWriteFileAtomic(const char* hostPath, const void* data, size_t size);
 // interruptions; the number of bytes read (less at the end of the file or
 // on an error).
 size_t KvReadFully(int fd, void* data, size_t size);
+
+// One change of the machine's files about to be made (a file created or
+// truncated, bytes written out, a name moved or removed, a registry file
+// replaced). With KV_STOP_AT_STEP=N in the environment the steps are
+// counted, their total is printed to stderr at exit ("KV_STEPS total N"),
+// and before the N-th step the process stops itself (SIGSTOP), so that a
+// test can look at, or kill, a run at exactly that point, however loaded
+// the machine is. N = 0 counts and prints every step as it comes
+// ("KV_STEP n what host-path [host-path]"), for a test to choose its
+// moments from.
+void KvStep(const char* what, const char* hostPath = 0, const char* otherPath = 0);
+// The same for a step on an open descriptor.
+void KvStepOnDescriptor(const char* what, int fd);
 
 #endif

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <new>
 #include <sched.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -34,6 +35,14 @@ int g_fastSleepReported = 0;
 void ReportFastSleep()
 {
     fprintf(stderr, "KV_FAST_SLEEP total %llu ms\n", g_fastSleepTotal);
+}
+
+unsigned long g_stepCount = 0;
+long g_stopAtStep = -1;  // -1: not yet read; -2: not counting
+
+void ReportSteps()
+{
+    fprintf(stderr, "KV_STEPS total %lu\n", g_stepCount);
 }
 
 // Memory blocks. A moveable block's handle is a small number indexing a
@@ -98,26 +107,35 @@ extern "C" HMODULE WINAPI GetModuleHandleA(LPCSTR name)
                                             strlen(name) == n - 4 && !strncasecmp(name, base, n - 4)))
                 return KV_PROGRAM_MODULE;
         }
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return 0;
+        HMODULE system = KvLoadedSystemModule(name);
+        if (!system)
+            SetLastError(ERROR_MOD_NOT_FOUND);
+        return system;
     }
     return KV_PROGRAM_MODULE;
 }
 
 extern "C" DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
 {
-    (void)module;
-    char host[KV_HOST_PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
-    if (n <= 0 || size == 0) {
-        SetLastError(size == 0 ? ERROR_INSUFFICIENT_BUFFER : ERROR_FILE_NOT_FOUND);
+    if (size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    host[n] = 0;
     char path[KV_HOST_PATH_MAX];
-    if (!KvUnmapPath(host, path, sizeof path)) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return 0;
+    // A system library's file is in the System folder; any other handle
+    // means the program itself.
+    if (!KvSystemModuleFileName(module, path, sizeof path)) {
+        char host[KV_HOST_PATH_MAX];
+        ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
+        if (n <= 0) {
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return 0;
+        }
+        host[n] = 0;
+        if (!KvUnmapPath(host, path, sizeof path)) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return 0;
+        }
     }
     DWORD length = (DWORD)strlen(path);
     if (length >= size) {
@@ -166,6 +184,52 @@ extern "C" DWORD WINAPI GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, 
         *filePart = cut && cut[1] ? cut + 1 : 0;
     }
     return result;
+}
+
+namespace {
+
+int CountingSteps()
+{
+    if (g_stopAtStep == -1) {
+        const char* text = getenv("KV_STOP_AT_STEP");
+        g_stopAtStep = -2;
+        if (text && *text) {
+            g_stopAtStep = strtol(text, 0, 10);
+            if (g_stopAtStep < 0)
+                g_stopAtStep = 0;
+            atexit(ReportSteps);
+        }
+    }
+    return g_stopAtStep >= 0;
+}
+
+} // namespace
+
+void KvStep(const char* what, const char* hostPath, const char* otherPath)
+{
+    if (!CountingSteps())
+        return;
+    ++g_stepCount;
+    if (g_stopAtStep == 0) {
+        fprintf(stderr, "KV_STEP %lu %s %s%s%s\n", g_stepCount, what, hostPath ? hostPath : "",
+                otherPath ? " " : "", otherPath ? otherPath : "");
+    } else if ((long)g_stepCount == g_stopAtStep) {
+        fprintf(stderr, "KV_STEPS stopped at %lu: %s %s\n", g_stepCount, what, hostPath ? hostPath : "");
+        fflush(stderr);
+        raise(SIGSTOP);
+    }
+}
+
+void KvStepOnDescriptor(const char* what, int fd)
+{
+    if (!CountingSteps())
+        return;
+    char link[64];
+    char path[KV_HOST_PATH_MAX];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(link, path, sizeof path - 1);
+    path[n > 0 ? n : 0] = 0;
+    KvStep(what, path);
 }
 
 extern "C" void WINAPI Sleep(DWORD milliseconds)

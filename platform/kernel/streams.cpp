@@ -238,9 +238,14 @@ FILE* OpenStream(const char* path, const char* mode)
             errno = EINVAL;
         return 0;
     }
-    int fd = open(host, openFlags, 0666);
+    // A named pipe of the host would block the open until a writer came:
+    // it opens at once, and the reader finds out what it is.
+    int fd = open(host, openFlags | O_NONBLOCK, 0666);
     if (fd < 0)
         return 0;
+    int descriptorFlags = fcntl(fd, F_GETFL);
+    if (descriptorFlags != -1)
+        fcntl(fd, F_SETFL, descriptorFlags & ~O_NONBLOCK);
     // Windows opens no folder as a stream.
     struct stat st;
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

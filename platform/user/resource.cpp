@@ -155,6 +155,37 @@ const unsigned char* KvFindResource(LPCSTR type, LPCSTR name, size_t* size) {
 
 extern "C" {
 
+/* A found resource's handle is its place in the table, counted from 1. */
+HRSRC WINAPI FindResourceA(HMODULE, LPCSTR name, LPCSTR type) {
+  std::vector<Resource>& r = Resources();
+  if (name && type)
+    for (size_t i = 0; i < r.size(); i++)
+      if (Matches(r[i].typeOrdinal, r[i].typeName, type) && Matches(r[i].nameOrdinal, r[i].name, name))
+        return reinterpret_cast<HRSRC>(i + 1);
+  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return 0;
+}
+
+static const Resource* FoundResource(HRSRC resource) {
+  size_t i = reinterpret_cast<size_t>(resource);
+  std::vector<Resource>& r = Resources();
+  return i >= 1 && i <= r.size() ? &r[i - 1] : 0;
+}
+
+HGLOBAL WINAPI LoadResource(HMODULE, HRSRC resource) {
+  const Resource* r = FoundResource(resource);
+  return r ? const_cast<unsigned char*>(r->data) : 0;
+}
+
+LPVOID WINAPI LockResource(HGLOBAL loaded) {
+  return loaded;
+}
+
+DWORD WINAPI SizeofResource(HMODULE, HRSRC resource) {
+  const Resource* r = FoundResource(resource);
+  return r ? static_cast<DWORD>(r->size) : 0;
+}
+
 /* The resources were registered from the program's own file: the module
  * handle names no other. */
 BOOL WINAPI EnumResourceNamesA(HMODULE, LPCSTR type, ENUMRESNAMEPROCA proc, LONG_PTR param) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +31,14 @@ public:
         bytes.insert(bytes.end(), b, b + count);
     }
     void Close() override { ++closed; }
+    unsigned long GetRemaining() override { return (unsigned long)(bytes.size() - pos); }
+};
+
+// A file in memory that cannot tell how much it holds.
+class UntoldFile : public MemoryFile
+{
+public:
+    unsigned long GetRemaining() override { return CFile::GetRemaining(); }
 };
 
 using Bytes = std::vector<unsigned char>;
@@ -106,15 +115,27 @@ TEST(CArchive, EmptyStringKeepsTheBuffer)
     EXPECT_EQ((char*)s, block);
 }
 
+// The buffer holds every character stored; a stored NUL ends the text.
 TEST(CArchive, LoadedStringGetsAnExactBuffer)
 {
-    MemoryFile f;
-    f.bytes = {0x03, 'a', 'b', 'c'};
-    CString s;
-    CArchive in(&f, CArchive::load);
-    in >> s;
-    EXPECT_STREQ((char*)s, "abc");
-    EXPECT_EQ(s.GetCapacity(), 3u);
+    struct Case {
+        Bytes bytes;
+        const char* text;
+        unsigned capacity;
+    } cases[] = {
+        {{0x03, 'a', 'b', 'c'}, "abc", 3},
+        {{0x05, 'a', 'b', 0x00, 'd', 'e'}, "ab", 5},
+    };
+    for (const Case& c : cases) {
+        MemoryFile f;
+        f.bytes = c.bytes;
+        CString s;
+        CArchive in(&f, CArchive::load);
+        in >> s;
+        EXPECT_STREQ((char*)s, c.text);
+        EXPECT_EQ(s.GetLength(), (int)strlen(c.text)) << c.text;
+        EXPECT_EQ(s.GetCapacity(), c.capacity) << c.text;
+    }
 }
 
 TEST(CArchive, ShortReadKeepsWhatArrived)
@@ -167,6 +188,8 @@ TEST(CArchive, StringArrays)
         {{0x00, 0x00, 0x00, 0x00}, 0},
         {{0xFF, 0xFF, 0xFF, 0xFF}, 0},               // a negative count leaves it empty
         {{0xFF, 0xFF, 0xFF, 0x7F, 0x01, 'q'}, 1},    // a damaged count stops where the file ends
+        {{0xFF, 0xFF, 0xFF, 0x7F}, 0},
+        {{0x03, 0x00, 0x00, 0x00, 0x01, 'q', 0x00}, 2},  // an empty string is read too
     };
     for (const Case& c : loads) {
         MemoryFile g;
@@ -174,7 +197,51 @@ TEST(CArchive, StringArrays)
         CArchive l(&g, CArchive::load);
         l >> b;
         EXPECT_EQ(b.GetSize(), c.size);
+        // A file that cannot tell its size stops at the first string the
+        // file did not deliver.
+        UntoldFile u;
+        u.bytes = c.bytes;
+        CArchive lu(&u, CArchive::load);
+        lu >> b;
+        EXPECT_EQ(b.GetSize(), c.size);
     }
+}
+
+// A count or a length beyond what a file on disk still holds reads what it
+// holds, reading no further and allocating nothing for the rest.
+TEST(CFile, LengthsBeyondTheEndOnDisk)
+{
+    std::string path = (std::filesystem::temp_directory_path() / "kv_archive_lengths.bin").string();
+    const unsigned char bytes[] = {0xFF, 0xFF, 0xFF, 0x7F, 0x01, 'q', 0xFF, 0xFF, 0xFF, 'e', 'n', 'd'};
+    FILE* raw = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(raw, nullptr);
+    std::fwrite(bytes, 1, sizeof bytes, raw);
+    std::fclose(raw);
+    CFile f;
+    ASSERT_EQ(f.Open(path.c_str(), CFile::modeRead), 1);
+    EXPECT_EQ(f.GetRemaining(), (unsigned long)sizeof bytes);
+    CArchive in(&f, CArchive::load);
+    CStringArray a;
+    in >> a;
+    ASSERT_EQ(a.GetSize(), 2);
+    EXPECT_STREQ((char*)a[0], "q");
+    EXPECT_STREQ((char*)a[1], "end");
+    EXPECT_EQ(f.GetRemaining(), 0ul);
+    f.Close();
+
+    // The string of 65535 characters alone: its buffer has room for the
+    // three there are.
+    ASSERT_EQ(f.Open(path.c_str(), CFile::modeRead), 1);
+    CArchive again(&f, CArchive::load);
+    unsigned char skip[6];
+    ASSERT_EQ(again.Read(skip, sizeof skip), 6u);
+    EXPECT_EQ(f.GetRemaining(), 6ul);
+    CString s;
+    again >> s;
+    EXPECT_STREQ((char*)s, "end");
+    EXPECT_EQ(s.GetCapacity(), 3u);
+    f.Close();
+    std::remove(path.c_str());
 }
 
 TEST(CArchive, ModesAndPassThrough)

@@ -31,6 +31,8 @@ public:
         m_owner = ::GetWindow(m_hWnd, GW_OWNER);
         m_bound = (CWnd*)::GetWindowLongPtrA(m_hWnd, GWLP_USERDATA) == this && m_bDialog == 1;
         ::GetWindowRect(m_hWnd, &m_placed);
+        // A wrapper of its own first in the list: EndDialog deletes it too.
+        m_children.Add(new CNotedWnd(&m_deleted, "first;"));
         m_first = GetDlgItem(238);
         m_second = GetDlgItem(238);
         m_missing = GetDlgItem(999);
@@ -115,17 +117,17 @@ TEST(Dialog, ModalRunBindsCentresAndCachesWrappers)
     EXPECT_NE(dlg.m_first, (CWnd*)0);
     EXPECT_EQ(dlg.m_first, dlg.m_second) << "one wrapper per control";
     EXPECT_EQ(dlg.m_missing, (CWnd*)0);
-    EXPECT_EQ(dlg.m_listed, 1) << "a missing control leaves the list as it was";
+    EXPECT_EQ(dlg.m_listed, 2) << "a missing control leaves the list as it was";
     EXPECT_EQ(dlg.m_classes, 1);
     EXPECT_EQ(dlg.m_attachedOnly, 1);
     EXPECT_EQ(dlg.m_clientMatches, 1);
-    EXPECT_EQ(dlg.m_before, 9);
+    EXPECT_EQ(dlg.m_before, 10);
     EXPECT_EQ(dlg.m_after, 0);
-    EXPECT_EQ(dlg.m_deleted, "b;a;") << "EndDialog deletes the wrappers, the last created first";
+    EXPECT_EQ(dlg.m_deleted, "b;a;first;") << "EndDialog deletes the wrappers, the last created first";
     // Shown again, the dialog makes its wrappers anew.
     ASSERT_EQ(dlg.DoModal(), 1);
-    EXPECT_EQ(dlg.m_listed, 1);
-    EXPECT_EQ(dlg.m_before, 9);
+    EXPECT_EQ(dlg.m_listed, 2);
+    EXPECT_EQ(dlg.m_before, 10);
 }
 
 TEST(Dialog, CentringOnTheScreen)

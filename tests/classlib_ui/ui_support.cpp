@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pump.h"
+
 TestApp g_app;
 
 TestApp::TestApp()
@@ -38,11 +40,7 @@ void RegisterProbeControl()
 
 void Pump()
 {
-    MSG msg;
-    while (::PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
+    KvPumpQueued(0);
 }
 
 int CreateBound(CWnd* w, CWnd* parent, int x, int y, int width, int height, int id)

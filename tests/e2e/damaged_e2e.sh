@@ -6,8 +6,8 @@
 # with one byte changed in every field and section (damaged_copies.py makes
 # them). Each copy runs as a self-extracting setup and as install.1 beside
 # a program without a package, with a scripted user who answers the
-# message box. Every damaged copy is refused with its message and exit code
-# 1, and leaves no destination folder, no uninstaller, no Start-menu folder
+# message box; each self-extracting copy also with /S and no scripted user.
+# Every damaged copy is refused with its message and exit code 1, and leaves no destination folder, no uninstaller, no Start-menu folder
 # and no Uninstall key; a changed readme or licence text (which carries no
 # checksum) is shown as it is.
 #   damaged_e2e.sh MACHINE_FILE BIN_DIR SOURCE_DIR
@@ -43,6 +43,7 @@ uninstall_key="HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$p
 printf '%s\n' 'answer OK "This setup cannot install the product: its installation data is damaged or incomplete" ...' \
   >"$work/damaged.script"
 printf '%s\n' 'answer OK "The installation data of this setup cannot be found" ...' >"$work/missing.script"
+: >"$work/none.script"
 
 # One worker's share of the copies: every WORKERS-th line from FIRST, on a
 # machine of its own. Prints one line per copy.
@@ -72,13 +73,21 @@ run_share() {
       beside-sound) cp "$copies/$file" "$cwd/install.1"; setup=$sound ;;
     esac
     case $expect in
-      shown) script=$copies/$file.script; want=0 ;;
+      shown) script=$copies/$file.script; want=2 ;;
       *) script=$work/$expect.script; want=1 ;;
     esac
     local started=${EPOCHREALTIME/./}
     machine_run_setup "$setup" "$script"
     local code=$? wrong="" took=$(((${EPOCHREALTIME/./} - started) / 1000))
     [ "$code" = "$want" ] || wrong="exit code $code, not $want: $(machine_run_output | tr '\n' ' ')"
+    # The same setup with /S: refused the same, with no message box (with
+    # no scripted user, one would end the program with 4).
+    if [ "$form" = setup ] && [ "$want" = 1 ]; then
+      machine_run_setup "$setup" "$work/none.script" "/S"
+      code=$?
+      [ "$code" = 1 ] || wrong="$wrong; with /S exit code $code, not 1: $(machine_run_output | tr '\n' ' ')"
+      machine_run_output | grep -q '^Stopped: ' || wrong="$wrong; with /S no reason on the error stream"
+    fi
     # A refusal is quick whatever the package holds.
     [ "$took" -lt 10000 ] || wrong="$wrong; it took $took ms"
     [ -e "$main" ] && wrong="$wrong; the destination folder exists"

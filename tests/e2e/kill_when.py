@@ -1,57 +1,57 @@
 #!/usr/bin/env python3
-"""Kills a process (SIGKILL) at a chosen moment of its work: once one of the
-host paths (glob patterns) exists, or at once when none is given, and then
-after a further delay.
+"""Kills a process (SIGKILL) once it has stopped itself at the step of its
+work it was told to stop at (KV_STOP_AT_STEP): it waits for the event, not
+for a time, so a loaded machine changes nothing.
 
-    kill_when.py PID_FILE DELAY_MS [PATTERN ...]
+    kill_when.py PID_FILE
 
 It starts before the process: it makes PID_FILE.ready once it runs, then
-waits for PID_FILE to hold the process id, and counts time from there.
-Prints the milliseconds from the process's start to the kill. Exit code 0
-when the process was killed; 1 when it ended (or the wait took 20 s)
-before."""
-import glob
+waits for PID_FILE to hold the process id. Exit code 0 when the process was
+killed at its stop; 1 when it ended without stopping, or when nothing
+happened for 120 s (a broken build fails instead of hanging)."""
 import os
 import signal
 import sys
 import time
 
+LIMIT = 120
 
-def running(pid):
-    """Not ended: a process that has ended stays a zombie until its parent
-    waits for it."""
+
+def state(pid):
+    """The process's state letter (T: stopped, Z: ended and not yet waited
+    for), or None when it is gone."""
     try:
         with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+            return f.read().rsplit(")", 1)[1].split()[0]
     except OSError:
-        return False
+        return None
 
 
 def main():
-    pid_file, delay = sys.argv[1], float(sys.argv[2]) / 1000
-    patterns = sys.argv[3:]
+    pid_file = sys.argv[1]
     open(pid_file + ".ready", "w").close()
     start = time.monotonic()
     while not os.path.exists(pid_file):
-        if time.monotonic() - start > 20:
+        if time.monotonic() - start > LIMIT:
             print("no process to kill")
             return 1
-        time.sleep(0.0001)
+        time.sleep(0.001)
     with open(pid_file) as f:
         pid = int(f.read())
     start = time.monotonic()
-    while patterns and not any(glob.glob(p) for p in patterns):
-        if not running(pid) or time.monotonic() - start > 20:
-            print("ended before the moment")
+    while True:
+        s = state(pid)
+        if s in (None, "Z", "X"):
+            print("ended before its stop")
             return 1
-        time.sleep(0.0001)
-    if delay:
-        time.sleep(delay)
-    if not running(pid):
-        print("ended before the moment")
-        return 1
+        if s == "T":
+            break
+        if time.monotonic() - start > LIMIT:
+            print("did not stop within %d s" % LIMIT)
+            return 1
+        time.sleep(0.001)
     os.kill(pid, signal.SIGKILL)
-    print("killed after %d ms" % ((time.monotonic() - start) * 1000))
+    print("killed at its stop")
     return 0
 
 

@@ -6,7 +6,9 @@
 #   machine_setup_program           the setup program that packages are appended to
 #   machine_uninstaller_program     the uninstaller beside it, which packages carry
 #   machine_kvpack ARGS...          the package builder
-#   machine_run_setup SETUP SCRIPT  runs a setup with a scripted user; its exit code
+#   machine_run_setup SETUP SCRIPT [ARGS]  runs a setup with a scripted user
+#                                   (none when SCRIPT is empty) and the
+#                                   command-line arguments ARGS; its exit code
 #   machine_run_command LINE SCRIPT starts a Windows command line as Windows
 #                                   does, with a scripted user; its exit code
 #   machine_start_setup SETUP SCRIPT  starts a setup with a scripted user and
@@ -52,8 +54,17 @@ machine_uninstaller_program() { echo "$machine_bin/unkv2"; }
 
 machine_kvpack() { "$machine_bin/kvpack" "$@"; }
 
+# The program's main joins its arguments with blanks into the command line:
+# ARGS split at blanks give that line back.
 machine_run_setup() {
-  (cd "$machine_work/cwd" && KV_SCRIPT=$2 KV_FAST_SLEEP=1 "$1" 2>"$machine_work/run.err" </dev/null)
+  local args=()
+  [ -n "${3:-}" ] && read -ra args <<<"$3"
+  if [ -s "$2" ]; then
+    (cd "$machine_work/cwd" && KV_SCRIPT=$2 KV_FAST_SLEEP=1 "$1" "${args[@]}" 2>"$machine_work/run.err" </dev/null)
+  else
+    (cd "$machine_work/cwd" && unset KV_SCRIPT && KV_FAST_SLEEP=1 "$1" "${args[@]}" 2>"$machine_work/run.err" \
+      </dev/null)
+  fi
 }
 
 machine_run_command() {

@@ -118,12 +118,24 @@ machine_quote() {
 # dropped; the program's error stream is run.err. cmd reads the batch file
 # and reg writes its listing in the OEM code page (437 here), not in UTF-8.
 machine_batch() {
-  local drive=$1 args=$2 w=$machine_work key
+  local drive=$1 args=$2
+  if [ -n "$drive" ]; then
+    machine_batch_line "$(machine_quote "$(machine_z "$machine_bin/kvdrive.exe")") $(machine_quote "$(machine_z "$drive")") $args"
+  else
+    machine_batch_line ""
+  fi
+}
+
+# One Wine start of a batch file that runs the command line LINE as it
+# stands (none when empty), its error stream to run.err, then writes down
+# its exit code and the registry keys.
+machine_batch_line() {
+  local line=$1 w=$machine_work key
   {
     echo '@echo off'
     echo "cd /d $(machine_quote "$(machine_z "$w/cwd")")"
-    if [ -n "$drive" ]; then
-      echo "$(machine_quote "$(machine_z "$machine_bin/kvdrive.exe")") $(machine_quote "$(machine_z "$drive")") $args 2>$(machine_quote "$(machine_z "$w/run.err")")"
+    if [ -n "$line" ]; then
+      echo "$line 2>$(machine_quote "$(machine_z "$w/run.err")")"
       echo ">$(machine_quote "$(machine_z "$w/code.txt")") echo %errorlevel%"
     fi
     echo "type nul >$(machine_quote "$(machine_z "$w/reg.txt")")"
@@ -135,10 +147,10 @@ machine_batch() {
     done
   } | iconv -f UTF-8 -t CP437 >"$w/run.bat" || return 125
   rm -f "$w/code.txt"
-  [ -n "$drive" ] && : >"$w/run.err"
+  [ -n "$line" ] && : >"$w/run.err"
   wine cmd /c "$(machine_z "$w/run.bat")" >/dev/null 2>&1 </dev/null
   machine_parse_registry < <(iconv -f CP437 -t UTF-8 "$w/reg.txt")
-  [ -n "$drive" ] || return 0
+  [ -n "$line" ] || return 0
   local code
   code=$(tr -d '\r' <"$w/code.txt" 2>/dev/null)
   return "${code:-125}"
@@ -186,7 +198,12 @@ machine_dumped() {  # KEY: succeeds when KEY lies in a key written down
 }
 
 machine_run_setup() {
-  machine_batch "$2" "-- $(machine_quote "$(machine_z "$1")")"
+  if [ -n "${3:-}" ]; then
+    # The command line as it stands, arguments and all.
+    machine_batch "$2" "--line $(machine_quote "\"$(machine_z "$1")\" $3")"
+  else
+    machine_batch "$2" "-- $(machine_quote "$(machine_z "$1")")"
+  fi
 }
 
 machine_run_command() {

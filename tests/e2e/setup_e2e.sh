@@ -7,10 +7,16 @@
 #   setup_e2e.sh MACHINE_FILE BIN_DIR SOURCE_DIR [RUN_FILE...]
 #
 # A run file holds one line per item, VERB then fields separated by "|":
-#   project FILE.toml            the project of product/ to install, or:
+#   project FILE.toml            the project of product/ to install (one of
+#                                examples/, the demo product's, when its name
+#                                begins with examples/), or:
 #   uninstall NAME               start the command line registered as the
 #                                UninstallString of the product NAME, or:
+#   quiet-uninstall NAME         the same with its QuietUninstallString, or:
 #   command LINE                 start a Windows command line
+#   arguments ARGS               the setup's command-line arguments (after
+#                                its name, placeholders expanded); a run with
+#                                no user lines has no scripted user at all
 #   machine same                 the machine of the run before (else a new one)
 #   split                        the setup program without a package runs,
 #                                the project's package beside it as install.1
@@ -27,6 +33,7 @@
 #   user SCRIPTLINE              a line of the scripted user (placeholders in
 #                                it are written with C escapes)
 #   exit CODE                    the program's exit code
+#   says TEXT                    a line the program wrote on its error stream
 #   pause MS                     the milliseconds the program paused
 #   file WINPATH | CONTENT | LOCALTIME   a file: CONTENT a product file, a
 #                                host file (/...) or =TEXT; LOCALTIME its
@@ -42,6 +49,7 @@
 #                                folder, ini and log lines of the run name
 # Run files are UTF-8; the script and the log lines are compared in code
 # page 1252, the programs' own.
+# {SRC} stands for the source folder (for host files of examples/),
 # {WINDIR} and {PROGRAMS} stand for the machine's Windows directory and
 # Start-menu Programs folder, {UNINSTALLER} for the host file of the
 # uninstaller that the setups carry. Checks run in order; log and only last.
@@ -53,7 +61,7 @@
 set -u
 machine_file=$1
 bin=$2
-src=$3
+src=$(cd "$3" && pwd)
 shift 3
 here=$src/tests/e2e
 # Local time 5:30 east of UTC, without summer time: a time taken as UTC, or
@@ -146,10 +154,15 @@ declare -A setups
 setup_for() {  # the self-extracting setup of a project, built once
   local project=$1
   if [ -z "${setups[$project]:-}" ]; then
-    local out=$work/setups/${project%.toml}/setup.exe
+    local out=$work/setups/${project%.toml}/setup.exe toml=$work/product/$project
+    [[ $project == examples/* ]] && toml=$src/$project
     mkdir -p "$(dirname "$out")"
-    machine_kvpack build "$work/product/$project" --setup "$(machine_setup_program)" -o "$out" \
+    machine_kvpack build "$toml" --setup "$(machine_setup_program)" -o "$out" \
       >/dev/null || return 1
+    # A machine that runs setups as they are shipped signs them.
+    if declare -F machine_sign_setup >/dev/null; then
+      machine_sign_setup "$out" || return 1
+    fi
     setups[$project]=$out
   fi
   echo "${setups[$project]}"
@@ -337,7 +350,8 @@ do_run() {  # RUN_FILE
   load "$1"
   named=()
   V=()
-  local line verb rest project="" product="" command="" fresh=1 split=0 planted="" signed=0
+  local line verb rest project="" product="" command="" arguments="" fresh=1 split=0 planted="" signed=0
+  local uninstall_value=UninstallString
   local log=() only=() prepares=() checks=() script=$work/$run.script
   declare -A keys=() start_menu=()
   : >"$script"
@@ -347,7 +361,9 @@ do_run() {  # RUN_FILE
     rest=$REPLY
     case $verb in
       project) project=$rest ;;
+      arguments) arguments=$rest ;;
       uninstall) product=$rest ;;
+      quiet-uninstall) product=$rest uninstall_value=QuietUninstallString ;;
       command) command=$rest ;;
       machine) [ "$rest" = same ] && fresh=0 ;;
       split) split=1 ;;
@@ -366,6 +382,7 @@ do_run() {  # RUN_FILE
     machine_fresh
     machine_since=$(date +%s)
   fi
+  V[SRC]=$src
   V[WINDIR]=$(machine_windows_dir)
   V[PROGRAMS]=$(machine_programs_dir)
   V[UNINSTALLER]=$(machine_uninstaller_program)
@@ -399,8 +416,8 @@ do_run() {  # RUN_FILE
     fi
   elif [ -n "$product" ]; then
     product=$(expand "$product")
-    if ! command=$(machine_reg_value "$UNINSTALL_KEY\\$product" UninstallString); then
-      fail "no UninstallString registered for $product"
+    if ! command=$(machine_reg_value "$UNINSTALL_KEY\\$product" "$uninstall_value"); then
+      fail "no $uninstall_value registered for $product"
       return
     fi
   elif [ -n "$command" ]; then
@@ -424,7 +441,7 @@ do_run() {  # RUN_FILE
   fi
   [ -n "$beside" ] && cp "$beside" "$cwd/install.1"
   if [ -n "$setup" ]; then
-    machine_run_setup "$setup" "$script"
+    machine_run_setup "$setup" "$script" "$(expand "$arguments")"
   else
     machine_run_command "$command" "$script"
   fi
@@ -444,6 +461,12 @@ do_run() {  # RUN_FILE
           pass "exit code $code"
         else
           fail "exit code $code, not ${F[0]}: $(machine_run_output | tr '\n' ' ')"
+        fi ;;
+      says)
+        if machine_run_output | grep -qxF -- "${F[0]}"; then
+          pass "says: ${F[0]}"
+        else
+          fail "does not say: ${F[0]} (it says: $(machine_run_output | tr '\n' ' '))"
         fi ;;
       pause)
         local total

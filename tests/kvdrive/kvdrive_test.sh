@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 
 # script | exit code | a line its error stream must hold
 cases=(
-  'cancel.script|0|'
+  'cancel.script|2|'
   'wrong-expect.script|3|KV_SCRIPT line 3: text "Welcome" in control 204 / found "This installation program will install Zorva Test"'
   'used-up.script|4|KV_SCRIPT is used up and the program waits for input: there is no user to wait for'
 )

@@ -221,6 +221,33 @@ for jobs in 1 2; do
      [ \$rc -eq 1 ] && grep -q 'cannot read /proc/self/status' <<<\"\$out\" && [ ! -e '$work/proc.pkg' ]"
 done
 
+# A small project: a file of a known time is listed with that date and
+# time; without the "uninstaller" key the setup installs the uninstaller; a parent id
+# of 502 characters builds a package its own check finds sound, one of 503
+# (more than the setup's reader takes) is refused by the build.
+mkdir -p "$work/small"
+printf 'small' > "$work/small/a.txt"
+TZ=UTC touch -d '2021-03-04 10:20:30' "$work/small/a.txt"
+small_project() {  # small_project PARENT-ID-LENGTH
+  local id
+  id=$(head -c "$1" /dev/zero | tr '\0' i)
+  printf '[product]\nname = "Small"\nversion = "1"\n\n[install]\nmaindir = "C:\\\\Small"\n\n' > "$work/small/project.toml"
+  printf '[[entry]]\nkind = "file"\nsource = "a.txt"\ntarget = "%%MAINDIR%%\\\\a.txt"\n\n' >> "$work/small/project.toml"
+  printf '[[object]]\nkind = "folder"\nid = "%s"\ntitle = "Small"\n\n' "${id:0:502}" >> "$work/small/project.toml"
+  printf '[[object]]\nkind = "program"\nparent = "%s"\ntitle = "A"\ntarget = "%%MAINDIR%%\\\\a.txt"\n' "$id" >> "$work/small/project.toml"
+}
+small_project 502
+TZ=UTC kv build "$work/small/project.toml" -o "$work/small.pkg" --uninstaller "$work/unkv2.img" --jobs 1
+TZ=UTC kv list "$work/small.pkg" > "$work/small.list"
+check "a parent id of 502 characters: the package lists as sound" grep -qx "package sound" "$work/small.list"
+check "an entry is listed with its file's date and time" \
+  grep -q "2021-03-04 10:20:30  %MAINDIR%.a.txt\$" "$work/small.list"
+check "without the uninstaller key the setup installs the uninstaller" \
+  bash -c "grep -qE '^15 uninstaller flag +1\$' '$work/small.list' && grep -qx 'uninstaller item: 1023 bytes' '$work/small.list'"
+small_project 503
+check "a parent id of 503 characters is refused by the build" \
+  bash -c "! '$bin/kvpack' build '$work/small/project.toml' -o '$work/small503.pkg' --uninstaller '$work/unkv2.img' 2>/dev/null"
+
 # Errors name the project file and line.
 printf '[product]\nname = "A"\nversion = 2\n' > "$work/bad.toml"
 check "error names file and line" bash -c "'$bin/kvpack' build '$work/bad.toml' -o '$work/x' 2>&1 | grep -q 'bad.toml:3'"

@@ -198,6 +198,15 @@ TEST(PackageCheck, LyingLengthsAndCountsAreRefused)
         EXPECT_EQ(r.part, c.part) << c.what << ": " << r.item;
         EXPECT_EQ(r.item.compare(0, strlen(c.item), c.item), 0) << c.what << ": " << r.item;
     }
+    // A string whose NUL is another byte is refused for that, not for what
+    // the bytes behind it happen to hold.
+    PackageBuilder noNul;
+    noNul.Int(100).Raw(3).Bytes("abcX").Bytes(std::string(600, 'y'));
+    WriteBytes("check.pkg", noNul.bytes);
+    CPackageCheck check;
+    EXPECT_FALSE(check.Check("check.pkg"));
+    EXPECT_STREQ(check.GetItem(), "record field 2 (product name)");
+    EXPECT_STREQ(check.GetProblem(), "the string is not followed by its NUL");
     // The same package with honest lengths is sound.
     std::string program = WindowsProgram(600);
     EXPECT_TRUE(CheckBytes(OneFileRecord(1) + EntryOf(stream, (unsigned long)stream.size()) +

@@ -107,6 +107,22 @@ TEST(PackageStream, FindsThePackage)
     EXPECT_EQ(ProductOf("signed"), "<none>");
 }
 
+// The package of a setup program ends where the 4 bytes of its start
+// offset begin: they are not part of it.
+TEST(PackageStream, AnAppendedPackageEndsBeforeItsStartOffset)
+{
+    const std::string package = MinimalRecord("Appended");
+    WriteBytes("sized.exe", SetupImage(package, 300));
+    CPackageStream s;
+    ASSERT_TRUE(s.OpenPackageFile("sized.exe"));
+    EXPECT_EQ(s.GetRemaining(), (unsigned long)package.size());
+    ASSERT_TRUE(s.Skip(package.size() - 1));
+    EXPECT_EQ(s.GetRemaining(), 1ul);
+    WriteBytes("bare.pkg", package);
+    ASSERT_TRUE(s.OpenPackageFile("bare.pkg"));
+    EXPECT_EQ(s.GetRemaining(), (unsigned long)package.size());
+}
+
 TEST(PackageStream, ReadsAndSkipsForward)
 {
     WriteBytes("stream.bin", "0123456789");
@@ -288,13 +304,17 @@ TEST(ProjectRecord, DamagedRecordsStopSafely)
         EXPECT_EQ(p.m_kindList.GetSize(), p.m_targetList.GetSize()) << c.what;
     }
 
-    // A string of exactly 511 characters still fits.
-    PackageBuilder fits;
-    fits.Int(100).Str(std::string(511, 'n')).Str("1").Str("").Str("").Int(0).Str("").Int(0)
-        .Str("").Str("").Int(0).Int(0);
-    RecordTail(fits);
-    TestProject p;
-    OpenBytes(p, fits.bytes);
-    EXPECT_TRUE(p.LoadProject());
-    EXPECT_EQ(p.Str(p.m_strProduct), std::string(511, 'n'));
+    // A string of exactly 511 characters still fits; one of 512 in an
+    // otherwise sound record, its checksum right, is refused before a byte
+    // of it is read.
+    for (int length : {511, 512}) {
+        PackageBuilder b;
+        b.Int(100).Str(std::string(length, 'n')).Str("1").Str("").Str("").Int(0).Str("").Int(0)
+            .Str("").Str("").Int(0).Int(0);
+        RecordTail(b);
+        TestProject p;
+        OpenBytes(p, b.bytes);
+        EXPECT_EQ(p.LoadProject(), length == 511) << length;
+        EXPECT_EQ(p.Str(p.m_strProduct), length == 511 ? std::string(511, 'n') : "") << length;
+    }
 }

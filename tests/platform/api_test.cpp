@@ -53,8 +53,10 @@ protected:
     {
         // The tests make at most two levels.
         static const char* const names[] = {"a.txt", "b.txt", "t.ini", "sub\\f.txt", "stamp.bin", "text.txt"};
-        for (const char* name : names)
+        for (const char* name : names) {
+            SetFileAttributesA((dir + "\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileA((dir + "\\" + name).c_str());
+        }
         RemoveDirectoryA((dir + "\\sub").c_str());
         RemoveDirectoryA(dir.c_str());
     }
@@ -198,6 +200,78 @@ TEST_F(ApiTest, MoveFileNeverReplacesATarget)
     EXPECT_EQ(ReadBinary(b), "first");
     // A missing source fails and leaves the target.
     EXPECT_FALSE(MoveFileA(a.c_str(), Path("c.txt").c_str()));
+}
+
+// Wine 8 replaces a read-only file with MoveFileEx where Windows refuses
+// (ERROR_ACCESS_DENIED); that one case is Windows' answer, not Wine's.
+bool RunningUnderWine()
+{
+#ifdef _WIN32
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
+
+// A file written under a temporary name is put in place by a replacing
+// move; Windows refuses to replace a read-only file or a folder that way
+// (rename(2) alone would replace both).
+TEST_F(ApiTest, MoveFileExReplacesOnlyWritableFiles)
+{
+    std::string a = Path("a.txt");
+    std::string b = Path("b.txt");
+    std::string sub = Path("sub");
+    struct Case {
+        const char* what;
+        DWORD flags;
+        int readOnly;      // the target is read-only
+        int folder;        // the target is a folder
+        BOOL result;
+        DWORD error;
+    } cases[] = {
+        {"no replacing asked", 0, 0, 0, FALSE, ERROR_ALREADY_EXISTS},
+        {"a read-only target", MOVEFILE_REPLACE_EXISTING, 1, 0, FALSE, ERROR_ACCESS_DENIED},
+        {"a folder as target", MOVEFILE_REPLACE_EXISTING, 0, 1, FALSE, ERROR_ACCESS_DENIED},
+        {"a writable target", MOVEFILE_REPLACE_EXISTING, 0, 0, TRUE, 0},
+    };
+    for (const Case& c : cases) {
+        if (c.readOnly && RunningUnderWine()) {
+            printf("note: Wine replaces a read-only file with MoveFileEx; Windows refuses\n");
+            continue;
+        }
+        WriteBinary(a, "new");
+        std::string target = c.folder ? sub : b;
+        if (c.folder) {
+            ASSERT_TRUE(CreateDirectoryA(sub.c_str(), 0)) << c.what;
+        } else {
+            WriteBinary(b, "old");
+            if (c.readOnly) {
+                ASSERT_TRUE(SetFileAttributesA(b.c_str(), FILE_ATTRIBUTE_READONLY)) << c.what;
+            }
+        }
+        SetLastError(0);
+        EXPECT_EQ(MoveFileExA(a.c_str(), target.c_str(), c.flags), c.result) << c.what;
+        if (!c.result) {
+            EXPECT_EQ(GetLastError(), c.error) << c.what;
+            EXPECT_EQ(ReadBinary(a), "new") << c.what;
+        } else {
+            EXPECT_EQ(ReadBinary(a), "<missing>") << c.what;
+        }
+        if (c.folder) {
+            EXPECT_EQ(GetFileAttributesA(sub.c_str()), (DWORD)FILE_ATTRIBUTE_DIRECTORY) << c.what;
+            EXPECT_TRUE(RemoveDirectoryA(sub.c_str())) << c.what;
+        } else {
+            EXPECT_EQ(ReadBinary(b), c.result ? "new" : "old") << c.what;
+            SetFileAttributesA(b.c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+        DeleteFileA(a.c_str());
+    }
+    // A missing target is no obstacle to a replacing move.
+    WriteBinary(a, "moved");
+    ASSERT_TRUE(DeleteFileA(b.c_str()));
+    EXPECT_TRUE(MoveFileExA(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(ReadBinary(b), "moved");
 }
 
 TEST_F(ApiTest, CreateFileDispositions)

@@ -175,6 +175,30 @@ TEST(PathTableTest, OneFileWhateverTheCaseOfItsName)
     EXPECT_TRUE(DeleteFileA("C:\\WINDOWS\\UNKV2.EXE"));
 }
 
+// Every letter folds, the first and last of the alphabet too: a name
+// written in capitals is found in small letters and the other way round.
+TEST(PathTableTest, EveryLetterFoldsCase)
+{
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string lower = alphabet;
+    for (char& c : lower)
+        c = (char)(c + 32);
+    struct Case {
+        std::string written, found;
+    } cases[] = {
+        {"ZORVA.INI", "zorva.ini"},
+        {"zorva.bak", "ZORVA.BAK"},
+        {alphabet, lower},
+        {lower + ".txt", alphabet + ".TXT"},
+    };
+    for (const Case& c : cases) {
+        MakeFile(("C:\\" + c.written).c_str(), "found");
+        EXPECT_EQ(ReadHost(HostOf(("C:\\" + c.found).c_str())), "found") << c.found;
+        EXPECT_NE(GetFileAttributesA(("C:\\" + c.found).c_str()), INVALID_FILE_ATTRIBUTES) << c.found;
+        EXPECT_TRUE(DeleteFileA(("C:\\" + c.found).c_str())) << c.found;
+    }
+}
+
 TEST(PathTableTest, FoldersOpenOnlyWithBackupSemantics)
 {
     HANDLE h = CreateFileA("C:\\WINDOWS", GENERIC_READ, 0, 0, OPEN_EXISTING, 0, 0);
@@ -233,6 +257,8 @@ TEST(LocalTimeTest, FileTimesRoundTripInWinterAndSummer)
         {"Europe/Berlin", 1980, 1, 1, 0, 0, 0, 3600},
         {"Europe/Berlin", 2024, 10, 27, 1, 59, 58, 7200},  // last summer minute
         {"Europe/Berlin", 2024, 10, 27, 3, 0, 0, 3600},    // first winter hour
+        {"Europe/Berlin", 2024, 10, 27, 2, 30, 0, 7200},   // the repeated hour: its first, summer pass
+        {"America/New_York", 2024, 11, 3, 1, 15, 0, -4 * 3600},
     };
     for (const Case& c : cases) {
         CZone zone(c.zone);
@@ -435,6 +461,23 @@ TEST(RegistryTest, KeysAndValuesIgnoreCase)
     EXPECT_EQ(RegQueryValueExA(key, "DisplayName", 0, 0, (BYTE*)small, &size), ERROR_MORE_DATA);
     EXPECT_EQ(size, sizeof text);
     EXPECT_EQ(RegQueryValueExA(key, "Missing", 0, 0, (BYTE*)small, &size), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+
+    // A string stored without its NUL: a buffer of exactly its size gets
+    // its bytes and nothing after them; one byte more gets the NUL too.
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kv Case\\Product One", 0, KEY_SET_VALUE, &key),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Bare", 0, REG_SZ, (const BYTE*)"abc", 3), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Kv Case\\Product One", 0, KEY_QUERY_VALUE, &key),
+              ERROR_SUCCESS);
+    for (DWORD room : {3u, 4u}) {
+        char bare[5] = {'x', 'x', 'x', 'x', 'x'};
+        size = room;
+        EXPECT_EQ(RegQueryValueExA(key, "Bare", 0, 0, (BYTE*)bare, &size), ERROR_SUCCESS) << room;
+        EXPECT_EQ(size, 3u) << room;
+        EXPECT_EQ(std::string(bare, 5), room == 3 ? std::string("abcxx") : std::string("abc\0x", 5)) << room;
+    }
     RegCloseKey(key);
 
     // A key with subkeys cannot be deleted; once they are gone it can.

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "pump.h"
+
 struct Seen {
   HWND hwnd;
   UINT message;
@@ -21,16 +23,6 @@ extern std::vector<Seen> g_seen;
 const char* RecordingClass();
 
 /* Dispatches what is queued, without ever waiting for input. */
-inline void Pump() {
-  MSG m;
-  while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
-    if (m.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(m.wParam));
-      break;
-    }
-    TranslateMessage(&m);
-    DispatchMessageA(&m);
-  }
-}
+inline void Pump() { KvPumpQueued(1); }
 
 #endif

@@ -8,6 +8,8 @@
 
 #include "templates.h"
 
+#include "classlib/gdiobjects.h"
+
 #include <string>
 #include <vector>
 
@@ -155,7 +157,8 @@ TEST_F(TemplatesTest, PagesFitTheFrameAboveTheLineAndTheSidePictureBesideThem) {
   }
   if (kProgramSidePicture) {
     // The wizard paints it with its own width: it must end before the page.
-    HBITMAP picture = LoadBitmapA(GetModuleHandleA(0), MAKEINTRESOURCEA(kProgramSidePicture));
+    // Stored packed (the class library unpacks it).
+    HBITMAP picture = VekLoadPackedBitmap(GetModuleHandleA(0), MAKEINTRESOURCEA(kProgramSidePicture));
     ASSERT_TRUE(picture != 0);
     BITMAP bm;
     ASSERT_NE(0, GetObjectA(picture, sizeof(bm), &bm));

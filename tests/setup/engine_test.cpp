@@ -76,7 +76,8 @@ void MakeFolders(const std::string& path)
 
 TEST(Extraction, ReplaceModes)
 {
-    enum Existing { kNone, kEqual, kNewer, kOlder, kNewerDate };
+    // kSame: an older file that already holds the entry's bytes.
+    enum Existing { kNone, kEqual, kNewer, kOlder, kNewerDate, kSame };
     struct Case {
         char mode;
         Existing existing;
@@ -91,6 +92,9 @@ TEST(Extraction, ReplaceModes)
         {'2', kNone, true, true, false},   {'2', kEqual, true, false, false},
         {'2', kNewer, false, false, false}, {'2', kOlder, true, false, false},
         {'3', kNone, true, true, false},   {'3', kEqual, true, true, true},
+        // Backing up a file that holds the new bytes would only copy the new
+        // file: it is left in place, and nothing is logged.
+        {'3', kSame, true, false, false},
         {'7', kNewer, true, true, false},
     };
     CreateDirectoryA("kvt", 0);
@@ -105,8 +109,10 @@ TEST(Extraction, ReplaceModes)
         std::string what = std::string("mode ") + c.mode + " existing " + std::to_string(c.existing);
         if (c.existing != kNone) {
             MakeFolders(target);
-            WriteBytes(target, "old contents");
+            WriteBytes(target, c.existing == kSame ? "new contents" : "old contents");
             WORD date = kDate, time = kTime;
+            if (c.existing == kSame)
+                time = DosTime(11, 0, 0);
             if (c.existing == kNewer)
                 time = DosTime(12, 0, 2);
             if (c.existing == kOlder)
@@ -128,7 +134,9 @@ TEST(Extraction, ReplaceModes)
         FileStamp(target, &date, &time);
         FileStamp(target, &accessDate, &accessTime, true);
         EXPECT_EQ(ReadBytes(target), c.replaced ? "new contents" : "old contents") << what;
-        if (c.replaced) {
+        if (c.existing == kSame) {
+            EXPECT_EQ(time, DosTime(11, 0, 0)) << what;  // left untouched
+        } else if (c.replaced) {
             EXPECT_EQ(date, kDate) << what;
             EXPECT_EQ(time, kTime) << what;
             EXPECT_EQ(accessDate, kDate) << what;
@@ -149,28 +157,41 @@ TEST(Extraction, BackupNames)
     struct Case {
         const char* target;
         const char* backup;  // null: the file cannot be backed up and stays as it is
-        const char* folder;  // made beforehand, when not null
+        std::vector<std::string> taken;  // files made beforehand (a name ending in \ a folder)
     } cases[] = {
         // The first dot of the file name: the folders keep theirs, and two
         // files of one dotted folder keep distinct backups.
-        {"kvt\\backup\\My.Dir\\app.exe", "kvt\\backup\\My.Dir\\app.bak", 0},
-        {"kvt\\backup\\My.Dir\\lib.v2.dll", "kvt\\backup\\My.Dir\\lib.bak", 0},
-        {"kvt\\backup\\nodot\\README", "kvt\\backup\\nodot\\README.bak", 0},
-        {"kvt\\backup\\slash/Zorva 2.0/zorva.cfg", "kvt\\backup\\slash/Zorva 2.0/zorva.bak", 0},
-        // Its backup name is its own, in any letter case.
-        {"kvt\\backup\\same\\settings.bak", 0, 0},
-        {"kvt\\backup\\same\\Notes.BAK", 0, 0},
-        // The move fails: a folder holds the backup name.
-        {"kvt\\backup\\held\\data.txt", 0, "kvt\\backup\\held\\data.bak"},
+        {"kvt\\backup\\My.Dir\\app.exe", "kvt\\backup\\My.Dir\\app.bak", {}},
+        {"kvt\\backup\\My.Dir\\lib.v2.dll", "kvt\\backup\\My.Dir\\lib.bak", {}},
+        {"kvt\\backup\\nodot\\README", "kvt\\backup\\nodot\\README.bak", {}},
+        {"kvt\\backup\\slash/Zorva 2.0/zorva.cfg", "kvt\\backup\\slash/Zorva 2.0/zorva.bak", {}},
+        // A name that is taken is never used: an older backup, a folder, or
+        // the file itself; the next free one is.
+        {"kvt\\backup\\older\\data.txt", "kvt\\backup\\older\\data.b02",
+         {"kvt\\backup\\older\\data.bak", "kvt\\backup\\older\\DATA.B01"}},
+        {"kvt\\backup\\held\\data.txt", "kvt\\backup\\held\\data.b01", {"kvt\\backup\\held\\data.bak\\"}},
+        {"kvt\\backup\\same\\settings.bak", "kvt\\backup\\same\\settings.b01", {}},
+        {"kvt\\backup\\same\\Notes.BAK", "kvt\\backup\\same\\Notes.b01", {}},
+        // Every name taken: the file stays as it is.
+        {"kvt\\backup\\full\\x.txt", 0, {}},
     };
+    for (int i = 0; i < 100; ++i) {
+        char name[64];
+        snprintf(name, sizeof(name), i ? "kvt\\backup\\full\\x.b%02d" : "kvt\\backup\\full\\x.bak", i);
+        cases[8].taken.push_back(name);
+    }
     PackageBuilder b;
     for (const Case& c : cases) {
         MakeFolders(c.target);
         WriteBytes(c.target, std::string("old ") + c.target);
         if (c.backup)
-            WriteBytes(c.backup, "an older backup");
-        if (c.folder)
-            CreateDirectoryA(c.folder, 0);
+            DeleteFileA(c.backup);  // left by an earlier run of the test
+        for (const std::string& t : c.taken) {
+            if (t.back() == '\\')
+                CreateDirectoryA(t.substr(0, t.size() - 1).c_str(), 0);
+            else
+                WriteBytes(t, "taken " + t);
+        }
         b.Entry(std::string("new ") + c.target, kDate, kTime);
     }
     b.Raw(0xC0FFEE);
@@ -195,8 +216,12 @@ TEST(Extraction, BackupNames)
         if (c.backup) {
             EXPECT_EQ(ReadBytes(c.backup), std::string("old ") + c.target);
         }
-        if (c.folder) {
-            EXPECT_TRUE(FolderExists(c.folder)) << c.folder;
+        for (const std::string& t : c.taken) {
+            if (t.back() == '\\') {
+                EXPECT_TRUE(FolderExists(t.substr(0, t.size() - 1))) << t;
+            } else {
+                EXPECT_EQ(ReadBytes(t), "taken " + t);
+            }
         }
     }
     EXPECT_EQ(ReadBytes("kvt\\backup\\My.bak"), "not ours");
@@ -239,45 +264,82 @@ TEST(Extraction, SizesAndStreams)
     EXPECT_EQ(e.Log(), expected);
 }
 
-TEST(Extraction, UnwritableAndDamagedEntriesKeepTheStreamInStep)
+// A file is put in place only when its new contents are whole: a target
+// that cannot be made, a damaged entry, or a read-only file in the way
+// leaves every file as it was (in backup mode too: the old file is not
+// moved), logs nothing, and leaves no temporary file behind.
+TEST(Extraction, FailedEntriesChangeNothingAndKeepTheStreamInStep)
 {
     CreateDirectoryA("kvt", 0);
+    CreateDirectoryA("kvt\\bad", 0);
     WriteBytes("kvt\\blocker", "a file where a folder would have to be");
     std::string damaged = PackageBuilder::Compress(Noise(3000, 4));
     damaged[damaged.size() / 2] ^= 0x55;
     std::string trailing = PackageBuilder::Compress("sound, then junk") + "junk";
     std::string cut = PackageBuilder::Compress(Noise(2000, 5));
     cut.resize(cut.size() - 600);
-
+    struct Case {
+        const char* entry;
+        std::string stored;  // the entry's raw (compressed) bytes
+        const char* old;     // the target's contents beforehand, or null
+        bool readOnly;
+        const char* result;  // the target's contents afterwards (null: none)
+    } cases[] = {
+        {"00kvt\\blocker\\first.txt", PackageBuilder::Compress("first"), 0, false, 0},
+        {"00kvt\\bad\\second.txt", PackageBuilder::Compress("second"), 0, false, "second"},
+        {"00kvt\\bad\\damaged.bin", damaged, 0, false, 0},
+        {"03kvt\\bad\\damaged.cfg", damaged, "user's own", false, "user's own"},
+        {"00kvt\\bad\\damaged.ini", damaged, "user's own", false, "user's own"},
+        {"00kvt\\bad\\third.txt", PackageBuilder::Compress("third"), 0, false, "third"},
+        {"03kvt\\bad\\trailing.txt", trailing, "user's own", false, "user's own"},
+        {"00kvt\\bad\\cut.bin", cut, 0, false, 0},
+        {"00kvt\\bad\\readonly.txt", PackageBuilder::Compress("new"), "read-only", true, "read-only"},
+        {"00kvt\\bad\\fourth.txt", PackageBuilder::Compress("fourth"), 0, false, "fourth"},
+    };
+    // What an earlier run of the test may have left.
+    DeleteFileA("kvt\\bad\\damaged.bak");
+    DeleteFileA("kvt\\bad\\trailing.bak");
     PackageBuilder b;
-    b.Entry("first", kDate, kTime);
-    b.Entry("second", kDate, kTime);
-    b.RawEntry(damaged, kDate, kTime);
-    b.Entry("third", kDate, kTime);
-    b.RawEntry(trailing, kDate, kTime);
-    b.RawEntry(cut, kDate, kTime);
-    b.Entry("skipped", kDate, kTime);
-    b.Entry("fourth", kDate, kTime);
+    for (const Case& c : cases) {
+        std::string target = c.entry + 2;
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(target.c_str());
+        if (c.old) {
+            WriteBytes(target, c.old);
+            if (c.readOnly) {
+                ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
+            }
+        }
+        b.RawEntry(c.stored, kDate, kTime);
+        if (std::string(c.entry).find("third") != std::string::npos)
+            b.Entry("skipped", kDate, kTime);
+    }
     b.Raw(0xC0FFEE);
     TestEngine e;
     e.Open(b.bytes);
-    EXPECT_FALSE(e.Copy("00kvt\\blocker\\first.txt"));
-    EXPECT_TRUE(e.Copy("00kvt\\bad\\second.txt"));
-    EXPECT_FALSE(e.Copy("00kvt\\bad\\damaged.bin"));
-    EXPECT_TRUE(e.Copy("00kvt\\bad\\third.txt"));
-    EXPECT_FALSE(e.Copy("00kvt\\bad\\trailing.txt"));
-    EXPECT_FALSE(e.Copy("00kvt\\bad\\cut.bin"));
-    e.SkipCompressedFile();
-    EXPECT_TRUE(e.Copy("00kvt\\bad\\fourth.txt"));
+    Lines expected;
+    for (const Case& c : cases) {
+        std::string target = c.entry + 2;
+        bool written = c.result && !c.old;
+        EXPECT_EQ(e.Copy(c.entry), written ? 1 : 0) << target;
+        if (target.find("third") != std::string::npos)
+            e.SkipCompressedFile();
+        if (written)
+            expected.push_back("CopyFile " + target);
+    }
     EXPECT_EQ(e.Marker(), 0xC0FFEEul);
-    EXPECT_EQ(ReadBytes("kvt\\bad\\second.txt"), "second");
-    EXPECT_EQ(ReadBytes("kvt\\bad\\third.txt"), "third");
-    EXPECT_EQ(ReadBytes("kvt\\bad\\trailing.txt"), "sound, then junk");
-    EXPECT_EQ(ReadBytes("kvt\\bad\\fourth.txt"), "fourth");
-    EXPECT_FALSE(FileExists("kvt\\blocker\\first.txt"));
-    // The unwritable target is still logged, as every attempted copy is.
-    EXPECT_EQ(e.Log().front(), "CopyFile kvt\\blocker\\first.txt");
-    EXPECT_EQ(e.Log().size(), 7u);
+    // Only what the run wrote is logged: the uninstaller removes what the
+    // log names.
+    EXPECT_EQ(e.Log(), expected);
+    for (const Case& c : cases) {
+        std::string target = c.entry + 2;
+        EXPECT_EQ(ReadBytes(target), c.result ? c.result : "<missing>") << target;
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    EXPECT_FALSE(FileExists("kvt\\bad\\damaged.bak"));
+    EXPECT_FALSE(FileExists("kvt\\bad\\trailing.bak"));
+    EXPECT_FALSE(FileExists("kvt\\bad\\" KV_TEMP_NAME));
+    EXPECT_EQ(e.m_failures.GetSize(), 7);
 }
 
 TEST(Extraction, UninstallerImage)
@@ -288,8 +350,11 @@ TEST(Extraction, UninstallerImage)
     TestEngine e;
     e.Open(b.bytes);
     char path[] = "kvt\\windows\\UNKV2.EXE";
+    MakeFolders(path);
+    WriteBytes(path, "an earlier uninstaller");
     EXPECT_TRUE(e.CopyFileA(path));
     EXPECT_EQ(ReadBytes(path), image);
+    EXPECT_FALSE(FileExists("kvt\\windows\\" KV_TEMP_NAME));
     EXPECT_TRUE(e.m_logList.GetSize() == 0);
     EXPECT_EQ(e.m_package.GetPosition(), b.bytes.size());
 
@@ -303,12 +368,126 @@ TEST(Extraction, UninstallerImage)
     EXPECT_FALSE(f.CopyFileA(blocked));
     EXPECT_EQ(f.m_package.GetPosition(), 4u);
 
-    // A short image: what is there is written, and the copy reports it.
+    // A short image: the copy reports it, and the uninstaller already
+    // there stays whole.
     TestEngine g;
     g.Open(b.bytes.substr(0, 3000), "engine-g.pkg");
-    char shortPath[] = "kvt\\windows\\SHORT.EXE";
-    EXPECT_FALSE(g.CopyFileA(shortPath));
-    EXPECT_EQ(ReadBytes(shortPath), image.substr(0, 2996));
+    EXPECT_FALSE(g.CopyFileA(path));
+    EXPECT_EQ(ReadBytes(path), image);
+    EXPECT_FALSE(FileExists("kvt\\windows\\" KV_TEMP_NAME));
+}
+
+// A run that did not end leaves its journal; the next run in the same main
+// directory undoes what it did before installing: its new files and
+// temporary files go, every backed-up file is back under its own name.
+TEST(Journal, AKilledRunIsUndoneByTheNext)
+{
+    const std::string dir = "kvt\\journal";
+    MakeFolders(dir + "\\sub\\");
+    // What an earlier run of the test may have left.
+    for (const char* stem : {"a", "b", "sub\\c", "sub\\new", "keep"})
+        for (const char* ext : {".txt", ".bak", ".b01", ".b02"})
+            DeleteFileA((dir + "\\" + stem + ext).c_str());
+    DeleteFileA((dir + "\\" KV_JOURNAL_NAME).c_str());
+    const char* names[] = {"a.txt", "b.txt", "sub\\c.txt"};
+    for (const char* name : names)
+        WriteBytes(dir + "\\" + name, std::string("user's ") + name);
+    WriteBytes(dir + "\\a.bak", "an older backup");
+    PackageBuilder b;
+    for (const char* name : names)
+        b.Entry(std::string("first run's ") + name, kDate, kTime);
+    b.Entry("new file", kDate, kTime);
+    {
+        // The first run: three backups and a new file, then it ends without
+        // its journal's end, as a killed run does.
+        TestEngine first;
+        first.Open(b.bytes);
+        first.m_strMainDir = (char*)dir.c_str();
+        first.OpenJournal();
+        ASSERT_TRUE(first.m_journal.IsOpen());
+        for (const char* name : names)
+            EXPECT_TRUE(first.Copy("03" + dir + "\\" + name));
+        EXPECT_TRUE(first.Copy("00" + dir + "\\sub\\new.txt"));
+        EXPECT_EQ(ReadBytes(dir + "\\a.b01"), "user's a.txt");
+        EXPECT_TRUE(FileExists(dir + "\\" KV_JOURNAL_NAME));
+    }
+    EXPECT_EQ(ReadBytes(dir + "\\b.txt"), "first run's b.txt");
+    // What a kill between the steps of one file leaves: the temporary file,
+    // and a line cut short by the kill (its step was never begun).
+    WriteBytes(dir + "\\sub\\" KV_TEMP_NAME, "half a fi");
+    WriteBytes(dir + "\\keep.txt", "not the run's");
+    {
+        HANDLE journal = CreateFileA((dir + "\\" KV_JOURNAL_NAME).c_str(), GENERIC_WRITE, 0, 0, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, 0);
+        ASSERT_NE(journal, INVALID_HANDLE_VALUE);
+        SetFilePointer(journal, 0, 0, FILE_END);
+        std::string tail = "Temp " + dir + "\\sub\\" KV_TEMP_NAME "\r\nTemp " + dir + "\\keep.txt\r\nNew " + dir +
+                           "\\keep.txt";
+        DWORD written = 0;
+        WriteFile(journal, tail.data(), (DWORD)tail.size(), &written, 0);
+        CloseHandle(journal);
+    }
+
+    TestEngine second;
+    second.m_strMainDir = (char*)dir.c_str();
+    second.OpenJournal();
+    EXPECT_EQ(second.m_failures.GetSize(), 0);
+    for (const char* name : names) {
+        EXPECT_EQ(ReadBytes(dir + "\\" + name), std::string("user's ") + name) << name;
+    }
+    EXPECT_EQ(ReadBytes(dir + "\\a.bak"), "an older backup");
+    EXPECT_FALSE(FileExists(dir + "\\a.b01"));
+    EXPECT_FALSE(FileExists(dir + "\\b.bak"));
+    EXPECT_FALSE(FileExists(dir + "\\sub\\c.bak"));
+    EXPECT_FALSE(FileExists(dir + "\\sub\\new.txt"));
+    EXPECT_FALSE(FileExists(dir + "\\sub\\" KV_TEMP_NAME));
+    // Only a file of the temporary name is taken for a leftover, and only a
+    // complete line is a step.
+    EXPECT_EQ(ReadBytes(dir + "\\keep.txt"), "not the run's");
+    // The second run keeps its own journal, and removes it as it ends.
+    EXPECT_EQ(ReadBytes(dir + "\\" KV_JOURNAL_NAME), "");
+    second.m_journal.End();
+    EXPECT_FALSE(FileExists(dir + "\\" KV_JOURNAL_NAME));
+}
+
+// What a kill leaves between the two moves of a backup, and a journal of a
+// run that ended (its removal was all that was left): each undone as it
+// must be.
+TEST(Journal, UndoByState)
+{
+    const std::string dir = "kvt\\undo";
+    MakeFolders(dir + "\\");
+    struct Case {
+        const char* what;
+        const char* journal;
+        std::vector<std::pair<std::string, std::string>> before, after;  // name, contents ("" none)
+    } cases[] = {
+        {"moved away, new file not yet in place", "Backup \"D\\t.txt\" \"D\\t.bak\"\r\n",
+         {{"t.txt", ""}, {"t.bak", "old"}}, {{"t.txt", "old"}, {"t.bak", ""}}},
+        {"backup noted, not yet made", "Backup \"D\\t.txt\" \"D\\t.bak\"\r\n",
+         {{"t.txt", "old"}, {"t.bak", ""}}, {{"t.txt", "old"}, {"t.bak", ""}}},
+        {"the run had ended", "Temp D\\" KV_TEMP_NAME "\r\nNew D\\n.txt\r\nBackup \"D\\t.txt\" \"D\\t.bak\"\r\nDone\r\n",
+         {{"t.txt", "new"}, {"t.bak", "old"}, {"n.txt", "new"}},
+         {{"t.txt", "new"}, {"t.bak", "old"}, {"n.txt", "new"}}},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.journal;
+        for (size_t at; (at = text.find("D\\")) != std::string::npos;)
+            text.replace(at, 1, dir);
+        WriteBytes(dir + "\\" KV_JOURNAL_NAME, text);
+        for (const auto& f : c.before) {
+            DeleteFileA((dir + "\\" + f.first).c_str());
+            if (!f.second.empty())
+                WriteBytes(dir + "\\" + f.first, f.second);
+        }
+        CStringArray failures;
+        EXPECT_TRUE(CInstallJournal::Undo((dir + "\\" KV_JOURNAL_NAME).c_str(), &failures)) << c.what;
+        EXPECT_EQ(failures.GetSize(), 0) << c.what;
+        for (const auto& f : c.after) {
+            EXPECT_EQ(ReadBytes(dir + "\\" + f.first), f.second.empty() ? "<missing>" : f.second) << c.what << ": " << f.first;
+        }
+        EXPECT_FALSE(FileExists(dir + "\\" KV_JOURNAL_NAME)) << c.what;
+    }
 }
 
 TEST(InstallLog, FileHoldsTheLinesLastFirstWithCrLf)
@@ -334,6 +513,16 @@ TEST(InstallLog, FileHoldsTheLinesLastFirstWithCrLf)
               "Rename \"a.txt\" \"a.bak\"\r\n"
               "CreateFolder kvt\\logdir\r\n"
               "Run setup.exe /q\r\n");
+    EXPECT_FALSE(FileExists("kvt\\logdir\\" KV_TEMP_NAME));
+
+    // A log that cannot be put in place (a read-only one is there) is not
+    // written, and the one there stays whole.
+    WriteBytes("kvt\\logdir\\install.log", "an earlier log\r\n");
+    ASSERT_TRUE(SetFileAttributesA("kvt\\logdir\\install.log", FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(e.WriteLog());
+    EXPECT_EQ(ReadBytes("kvt\\logdir\\install.log"), "an earlier log\r\n");
+    EXPECT_FALSE(FileExists("kvt\\logdir\\" KV_TEMP_NAME));
+    SetFileAttributesA("kvt\\logdir\\install.log", FILE_ATTRIBUTE_NORMAL);
 
     // A line of 511 characters is kept; a longer one would be cut, so it is refused.
     EXPECT_TRUE(e.AppendLog("CopyFile %s", std::string(502, 'p').c_str()));

@@ -97,6 +97,23 @@ std::string Value(const std::string& key, const char* name)
     return std::string(data, size);  // the stored size includes the NUL
 }
 
+// A REG_DWORD value as a number, or -1 when it is missing or of another
+// type or size.
+long long Number(const std::string& key, const char* name)
+{
+    HKEY h = 0;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS)
+        return -1;
+    unsigned char data[8] = {0};
+    DWORD size = sizeof(data);
+    DWORD type = 0;
+    LONG r = RegQueryValueExA(h, name, 0, &type, data, &size);
+    RegCloseKey(h);
+    if (r != ERROR_SUCCESS || type != REG_DWORD || size != 4)
+        return -1;
+    return data[0] | data[1] << 8 | data[2] << 16 | (long long)data[3] << 24;
+}
+
 }  // namespace
 
 // A project with run commands, files (one over an existing file in backup
@@ -159,7 +176,112 @@ TEST(InstallRun, LogOrderProgressAndUninstallEntry)
     EXPECT_EQ(Value(key, "DisplayName"), std::string("KvRun Zorva 1") + '\0');
     EXPECT_EQ(Value(key, "UninstallString"),
               root + "\\WINDOWS\\unkv2.exe " + main + "\\install.log" + '\0');
+    EXPECT_EQ(Value(key, "QuietUninstallString"),
+              root + "\\WINDOWS\\unkv2.exe /S " + main + "\\install.log" + '\0');
+    EXPECT_EQ(Value(key, "DisplayVersion"), std::string("1") + '\0');
+    EXPECT_EQ(Value(key, "Publisher"), std::string("") + '\0');
+    EXPECT_EQ(Value(key, "InstallLocation"), main + '\0');
+    // Neither program object's target is a program: the uninstaller's icon.
+    EXPECT_EQ(Value(key, "DisplayIcon"), root + "\\WINDOWS\\unkv2.exe,0" + '\0');
+    // "alpha" and "bravo": 10 bytes, the uninstaller's 7 not counted.
+    EXPECT_EQ(Number(key, "EstimatedSize"), 1);
+    EXPECT_EQ(Number(key, "NoModify"), 1);
+    EXPECT_EQ(Number(key, "NoRepair"), 1);
     RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+    EXPECT_EQ(Value(key, "DisplayName"), "<no key>");
+}
+
+// The Uninstall entry's icon and size: the icon of the first program object
+// whose shortcut gets one (its target names a program), else the
+// uninstaller's; the size of the product files the run wrote, in KB
+// rounded up, without files left in place, failed ones or the uninstaller.
+TEST(InstallRun, UninstallEntryIconAndSize)
+{
+    const std::string root = Full("kvicon");
+    const std::string main = root + "\\Main Dir";
+    struct Object {
+        int kind;  // 4 folder, 5 program
+        std::string target;
+    };
+    struct File {
+        std::string target;
+        int mode;
+        size_t size;
+        bool newerInPlace;  // a newer file is there, kept by mode 1 (newer)
+        bool damaged = false;  // its stream inflates whole, then fails its check
+    };
+    struct Case {
+        std::string what;
+        std::vector<Object> objects;
+        std::vector<File> files;
+        std::string icon;
+        long long kb;
+    } cases[] = {
+        {"no objects, no files", {}, {}, root + "\\WINDOWS\\unkv2.exe,0", 0},
+        {"the first program with a program target, after a folder and a text",
+         {{4, ""}, {5, "%MAINDIR%\\readme.txt"}, {5, "%MAINDIR%\\BIN\\Zorva.EXE"}, {5, "%MAINDIR%\\other.exe"}},
+         {{"%MAINDIR%\\a", 0, 1024, false}},
+         main + "\\BIN\\Zorva.EXE,0", 1},
+        {"\".exe\" in the middle of the target, as the shortcut has it",
+         {{5, "C:\\x.exe.d\\y.cmd"}},
+         {{"%MAINDIR%\\a", 0, 1000, false}, {"%MAINDIR%\\b", 0, 25, false}},
+         "C:\\x.exe.d\\y.cmd,0", 2},
+        {"a target too long to expand has no shortcut",
+         {{5, "%MAINDIR%\\" + std::string(250, 'x') + ".exe"}, {5, "%MAINDIR%\\z.exe"}},
+         {{"%MAINDIR%\\a", 0, 1025, false}},
+         main + "\\z.exe,0", 2},
+        {"a file kept in place, one that cannot be written and a damaged one are not counted",
+         {},
+         {{"%MAINDIR%\\kept", 1, 5000, true}, {root + "\\taken\\x", 0, 3000, false},
+          {"%MAINDIR%\\damaged", 0, 4000, false, true}, {"%MAINDIR%\\c", 0, 1, false}},
+         root + "\\WINDOWS\\unkv2.exe,0", 1},
+        {"empty files", {}, {{"%MAINDIR%\\e", 0, 0, false}}, root + "\\WINDOWS\\unkv2.exe,0", 0},
+    };
+    CreateDirectoryA(root.c_str(), 0);
+    WriteBytes(root + "\\taken", "a file where a folder should be");
+    const std::string key = std::string(kUninstallKey) + "KvIcon";
+    for (Case& c : cases) {
+        RunEngine e(root);
+        PackageBuilder b;
+        b.Int(100).Str("KvIcon").Str("2.5").Str("Kv Company").Str("").Int(0).Str("").Int(0).Str("").Str("");
+        b.Int((long)c.files.size());
+        for (const File& f : c.files)
+            b.Int(1).Str(f.target).Int(f.mode);
+        b.Int((long)c.objects.size());
+        for (size_t i = 0; i < c.objects.size(); ++i) {
+            const Object& o = c.objects[i];
+            if (o.kind == 4)
+                b.Int(4).Str("").Str("Folder").Str("F" + std::to_string(i));
+            else
+                b.Int(5).Str("F0").Str("Object " + std::to_string(i)).Str("").Str(o.target).Str("")
+                    .Str("").Str("").Str("");
+        }
+        RecordTail(b, 1);
+        for (const File& f : c.files) {
+            std::string stream = PackageBuilder::Compress(std::string(f.size, 'k'));
+            if (f.damaged)
+                stream.back() ^= 0x55;  // the Adler-32 check at its end
+            b.RawEntry(stream, kDate, kTime);
+        }
+        b.Raw(4).Bytes("MZun");
+        CreateDirectoryA(main.c_str(), 0);
+        for (const File& f : c.files) {
+            std::string path = f.target;
+            if (path.compare(0, 9, "%MAINDIR%") == 0)
+                path = main + path.substr(9);
+            DeleteFileA(path.c_str());
+            if (f.newerInPlace) {
+                WriteBytes(path, "newer");  // written now: newer than the entry
+            }
+        }
+        e.Load(b.bytes, root + "\\icon.pkg");
+        e.Install((char*)main.c_str(), 0);
+        EXPECT_EQ(Value(key, "DisplayIcon"), c.icon + '\0') << c.what;
+        EXPECT_EQ(Number(key, "EstimatedSize"), c.kb) << c.what;
+        EXPECT_EQ(Value(key, "Publisher"), std::string("Kv Company") + '\0') << c.what;
+        EXPECT_EQ(Value(key, "DisplayVersion"), std::string("2.5") + '\0') << c.what;
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, key.c_str());
+    }
 }
 
 // Edges of the run: no files, no uninstaller, a destination ending in a
@@ -174,6 +296,7 @@ TEST(InstallRun, Edges)
         std::string destination;
         std::vector<std::string> positions;
         std::string log;  // the log's lines, top to bottom, without line ends
+        int uninstaller = 0;  // the record's flag: only 1 asks for the uninstaller
     } cases[] = {
         {"no files", {}, root + "\\empty", {"0/1", "1/1"},
          "Application KvEdge 1|CreateFolder " + root + "\\empty"},
@@ -183,16 +306,24 @@ TEST(InstallRun, Edges)
          root + "\\long-folder-with-a-longer-name", {"0/3", "1/3", "2/3", "3/3"},
          "Application KvEdge 1|CopyFile " + root + "\\long-folder-with-a-longer-name\\b.txt|CreateFolder " +
              root + "\\long-folder-with-a-longer-name"},
+        // Kind, mode and target make 256 characters: one more than a run
+        // buffer holds with its NUL.
+        {"a raw entry of 256 characters", {root + "\\" + std::string(254 - root.size() - 1, 'r'), "%MAINDIR%\\b.txt"},
+         root + "\\raw", {"0/3", "1/3", "2/3", "3/3"},
+         "Application KvEdge 1|CopyFile " + root + "\\raw\\b.txt|CreateFolder " + root + "\\raw"},
+        {"uninstaller flag 2", {}, root + "\\flag2", {"0/1", "1/1"},
+         "Application KvEdge 1|CreateFolder " + root + "\\flag2", 2},
     };
     CreateDirectoryA(root.c_str(), 0);
     for (Case& c : cases) {
         RunEngine e(root);
+        DeleteFileA((root + "\\WINDOWS\\UNKV2.EXE").c_str());  // left by an earlier run
         PackageBuilder b;
         RecordHead(b, "KvEdge").Int((long)c.targets.size());
         for (const std::string& t : c.targets)
             b.Int(1).Str(t).Int(0);
         b.Int(0);
-        RecordTail(b, 0);  // no uninstaller: its image is never read
+        RecordTail(b, c.uninstaller);  // no uninstaller asked for: its image is never read
         for (size_t i = 0; i < c.targets.size(); ++i)
             b.Entry("file " + std::to_string(i), kDate, kTime);
         e.Load(b.bytes, root + "\\edge.pkg");
@@ -469,7 +600,9 @@ TEST(InstallRun, UpgradeCarriesTheEarlierLog)
         {"CreateKey " + key + " Old", true},
         {"CopyFile " + main + "\\b.txt", true},
         {"CopyFile " + MAIN + "\\A.TXT", false},
-        {"CopyFile " + main + "\\r.txt", true},
+        // This run backs the file up: the uninstall puts it back, and it
+        // stays, for it may hold the user's changes.
+        {"CopyFile " + main + "\\r.txt", false},
         {"Rename \"" + main + "\\u.cfg\" \"" + main + "\\u.bak\"", true},
         {"copyfile " + main + "\\lower.txt", true},
         {"CreateFolder " + main + "\\data\\", true},

@@ -34,13 +34,12 @@ struct Record {
     int pop3Mark, dnsFlag;
 };
 
+// The choices of the pages as they open: what the wizard shows and a
+// silent run writes.
 CProductSettings Defaults()
 {
     CProductSettings s;
-    for (int i = 0; i < KvServiceCount; ++i)
-        s.m_nService[i] = 1;
-    strcpy(s.m_szIrcPort, "6667");
-    strcpy(s.m_szCacheSize, "10");
+    s.SetPageDefaults();
     return s;
 }
 
@@ -156,27 +155,44 @@ TEST(ProductSettings, Numbers)
         EXPECT_EQ(KvDecimal(c.text), c.value) << c.text;
 }
 
+// The new file is written whole before the earlier one moves; a backup
+// name that is taken (an older zorva.bak, or a product file of that name)
+// is never overwritten: the next free one is used.
 TEST(ProductSettings, WritesBesideABackup)
 {
     CreateDirectoryA("kvs", 0);
     struct Case {
         const char* directory;  // as typed on the destination page
         bool earlier;           // a zorva.ini is there already
-    } cases[] = {{"kvs\\one", false}, {"kvs\\two\\", true}};
+        bool olderBackup;       // a zorva.bak is there already
+        const char* backup;     // where the earlier file goes
+    } cases[] = {
+        {"kvs\\one", false, false, 0},
+        {"kvs\\two\\", true, false, "zorva.bak"},
+        {"kvs\\three", true, true, "zorva.b01"},
+        {"kvs\\four", false, true, 0},
+    };
     for (const Case& c : cases) {
         std::string dir = c.directory;
         if (dir.back() == '\\')
             dir.pop_back();
         CreateDirectoryA(dir.c_str(), 0);
-        DeleteFileA((dir + "\\zorva.ini").c_str());
-        WriteBytes(dir + "\\zorva.bak", "oldest");
+        for (const char* name : {"zorva.ini", "zorva.bak", "zorva.b01"})
+            DeleteFileA((dir + "\\" + name).c_str());
+        if (c.olderBackup)
+            WriteBytes(dir + "\\ZORVA.bak", "the user's ZORVA.CFG");
         if (c.earlier)
             WriteBytes(dir + "\\zorva.ini", "earlier");
         CProductSettings s = Defaults();
         EXPECT_TRUE(s.Write(c.directory)) << c.directory;
         EXPECT_EQ(ReadBytes(dir + "\\zorva.ini").size(), 2277u) << c.directory;
-        // The earlier file becomes the backup; an older backup goes in any case.
-        EXPECT_EQ(ReadBytes(dir + "\\zorva.bak"), c.earlier ? "earlier" : "<missing>") << c.directory;
+        if (c.backup) {
+            EXPECT_EQ(ReadBytes(dir + "\\" + c.backup), "earlier") << c.directory;
+        }
+        EXPECT_EQ(ReadBytes(dir + "\\zorva.bak"),
+                  c.olderBackup ? "the user's ZORVA.CFG" : c.earlier ? "earlier" : "<missing>")
+            << c.directory;
+        EXPECT_FALSE(FileExists(dir + "\\~kvsetup.tmp")) << c.directory;
     }
     CProductSettings s = Defaults();
     EXPECT_FALSE(s.Write("kvs\\missing\\folder"));

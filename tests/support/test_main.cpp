@@ -1,7 +1,12 @@
-// Entry point of every test program, and the allocation-failure switch that
-// tests use to make the system's nothrow allocations fail on purpose.
+// Entry point of every test program, the allocation-failure switch that
+// tests use to make the system's nothrow allocations fail on purpose, and a
+// bound on the memory a test program holds.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <stdio.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -11,6 +16,47 @@ namespace {
 int g_failAfter = -1;  // allocations still granted; -1: never fail
 int g_failed = 0;
 
+// A bound on what a test program holds through new at once: a reader that
+// runs away (a count or a length it believes beyond what its data holds)
+// ends the program here, at once and with a message, instead of filling
+// the machine until the kernel steps in. One request larger than the bound
+// is refused as a machine without that much memory would refuse it.
+const std::size_t kHeldLimit = (std::size_t)1 << 30;
+std::atomic<std::size_t> g_held(0);
+
+std::size_t BlockSize(void* p)
+{
+#ifdef _WIN32
+    return _msize(p);
+#else
+    return malloc_usable_size(p);
+#endif
+}
+
+void* Allocate(std::size_t size)
+{
+    if (size > kHeldLimit)
+        return nullptr;
+    void* p = std::malloc(size ? size : 1);
+    if (!p)
+        return nullptr;
+    if ((g_held += BlockSize(p)) > kHeldLimit) {
+        fprintf(stderr, "test program: more than %lu MiB held at once; a reader or a loop ran away\n",
+                (unsigned long)(kHeldLimit >> 20));
+        fflush(stderr);
+        std::abort();
+    }
+    return p;
+}
+
+void Release(void* p)
+{
+    if (!p)
+        return;
+    g_held -= BlockSize(p);
+    std::free(p);
+}
+
 void* Grant(std::size_t size)
 {
     if (g_failAfter == 0) {
@@ -19,12 +65,12 @@ void* Grant(std::size_t size)
     }
     if (g_failAfter > 0)
         --g_failAfter;
-    return std::malloc(size ? size : 1);
+    return Allocate(size);
 }
 
 void* GrantOrDie(std::size_t size)
 {
-    void* p = std::malloc(size ? size : 1);
+    void* p = Allocate(size);
     if (!p)
         std::abort();
     return p;
@@ -39,12 +85,12 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Gr
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Grant(size); }
 void* operator new(std::size_t size) { return GrantOrDie(size); }
 void* operator new[](std::size_t size) { return GrantOrDie(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
 
 AllocFailure::AllocFailure(int grantFirst)
 {

@@ -722,6 +722,19 @@ TEST_F(UninstallRun, DeviceNodeIsRefusedAndKept)
         EXPECT_TRUE(S_ISCHR(status.st_mode));
         unlink(device.c_str());
     }
+    // A named pipe with no writer: opening it must not wait for one. The
+    // alarm only ends a test that hangs; the refusal itself is at once.
+    std::string pipe = std::string(folder) + "/install.log";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    alarm(60);
+    CUninstallEngine run;
+    std::string commandLine = "/S " + pipe;
+    EXPECT_EQ(run.Run((char*)commandLine.c_str(), 0), 1);
+    alarm(0);
+    struct stat status;
+    EXPECT_EQ(lstat(pipe.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    unlink(pipe.c_str());
     rmdir(folder);
 }
 #endif

@@ -8,6 +8,7 @@
 
 #include "classlib/winapp.h"
 #include "progress/progressdlg.h"
+#include "pump.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -22,11 +23,7 @@ const COLORREF kBar = RGB(0, 0, 200);
 
 void Pump()
 {
-    MSG m;
-    while (::PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&m);
-        ::DispatchMessageA(&m);
-    }
+    KvPumpQueued(0);
 }
 
 }  // namespace

@@ -33,12 +33,20 @@ public:
 // ("caption|text").
 struct BoxAnswer {
     static int s_button;
+    static UINT_PTR s_timer;
     static std::vector<std::string> s_seen;
 
     static void Arm(int button)
     {
         s_button = button;
-        ::SetTimer(0, 0, 20, Tick);
+        s_timer = ::SetTimer(0, 0, 20, Tick);
+    }
+    // Stops answering when no box came.
+    static void Disarm()
+    {
+        if (s_timer)
+            ::KillTimer(0, s_timer);
+        s_timer = 0;
     }
 
     static std::string TextOf(HWND box)
@@ -66,12 +74,14 @@ struct BoxAnswer {
             ::GetWindowTextA(w, caption, sizeof(caption));
             s_seen.push_back(std::string(caption) + "|" + TextOf(w));
             ::KillTimer(0, id);
+            s_timer = 0;
             ::PostMessageA(w, WM_COMMAND, MAKEWPARAM(s_button, BN_CLICKED), (LPARAM)button);
             return;
         }
     }
 };
 int BoxAnswer::s_button = 0;
+UINT_PTR BoxAnswer::s_timer = 0;
 std::vector<std::string> BoxAnswer::s_seen;
 
 const char kPassword[] = "Open Sesame";
@@ -85,12 +95,13 @@ struct Flags {
 
 // A package with the optional pages asked for, no files and no
 // uninstaller, written as install.1 where the wizard looks first.
-void WritePackage(Flags f, const std::string& product = "Zorva", const std::string& licence = "Terms")
+void WritePackage(Flags f, const std::string& product = "Zorva", const std::string& licence = "Terms",
+                  const std::string& password = kPassword)
 {
     PackageBuilder b;
     b.Int(100).Str(product).Str("2.4").Str("Kelvane Demo Software").Str("(C) 2026 Kelvane");
     b.Int(f.readme).Str("README.TXT").Int(f.licence).Str("LICENSE.TXT").Str(kFolder + "\\dest");
-    b.Int(0).Int(0).Int(0).Int(f.password).Int((long)StringCrc32((char*)kPassword, KV_PASSWORD_CRC_START));
+    b.Int(0).Int(0).Int(0).Int(f.password).Int((long)StringCrc32((char*)password.c_str(), KV_PASSWORD_CRC_START));
     b.Str("").Str("").Str("").Str("").Int(0).Str("").Str("").Str("").Str("").Int(0).Checksum();
     if (f.readme)
         b.Raw(11).Bytes("Read me\r\nok");
@@ -103,9 +114,10 @@ void WritePackage(Flags f, const std::string& product = "Zorva", const std::stri
 struct Wizard {
     CWizardDlg* dlg;
 
-    explicit Wizard(Flags f, const std::string& product = "Zorva", const std::string& licence = "Terms")
+    explicit Wizard(Flags f, const std::string& product = "Zorva", const std::string& licence = "Terms",
+                    const std::string& password = kPassword)
     {
-        WritePackage(f, product, licence);
+        WritePackage(f, product, licence, password);
         dlg = new CWizardDlg(0);
         EXPECT_TRUE(dlg->HasPackage());
         EXPECT_TRUE(dlg->Create(IDD_WIZARD, 0));
@@ -141,6 +153,18 @@ struct Wizard {
                 shown = shown == -1 ? i : -2;
         EXPECT_EQ(shown, dlg->m_nPage) << "the visible page";
         return dlg->m_nPage;
+    }
+    // Next until the page is on show, at most once per page: a Next that
+    // does not move on fails the test instead of pressing for ever.
+    void NextUntil(int page)
+    {
+        for (int presses = 0; Page() != page; ++presses) {
+            if (presses == KV_PAGE_COUNT) {
+                ADD_FAILURE() << "page " << page << " not reached; stuck on page " << Page();
+                return;
+            }
+            Press(IDC_NEXT);
+        }
     }
     bool BackEnabled() { return ::IsWindowEnabled(::GetDlgItem(dlg->m_hWnd, IDC_BACK)) != 0; }
     // The quit message's exit code, or -1 when none was posted.
@@ -224,6 +248,22 @@ TEST(WizardFlow, PasswordAndLicenceChecks)
         w.Press(IDC_NEXT);
         EXPECT_EQ(w.Page(), KvPageDestination);
     }
+    {
+        // The edit takes 128 characters, of which the first 127 are the
+        // password read: a 128th is not part of it.
+        const std::string longest(127, 'p');
+        Wizard w({1, 0, 0}, "Zorva", "Terms", longest);
+        EXPECT_EQ(::SendMessageA(w.Item(KvPagePassword, IDC_PASSWORD), EM_GETLIMITTEXT, 0, 0), 128);
+        EXPECT_EQ(::SendMessageA(w.Item(KvPageDestination, IDC_DESTINATION), EM_GETLIMITTEXT, 0, 0), 128);
+        w.Press(IDC_NEXT);
+        w.SetText(KvPagePassword, IDC_PASSWORD, (longest + "q").c_str());
+        BoxAnswer::s_seen.clear();
+        BoxAnswer::Arm(IDOK);
+        w.Press(IDC_NEXT);
+        EXPECT_EQ(w.Page(), KvPageDestination) << "a 128th character is not read";
+        EXPECT_EQ(BoxAnswer::s_seen, std::vector<std::string>{});
+        BoxAnswer::Disarm();
+    }
     for (const char* licence : {"Terms", ""}) {
         Wizard w({0, 0, 1}, "Zorva", licence);
         w.Press(IDC_NEXT);
@@ -245,8 +285,9 @@ TEST(WizardFlow, PasswordAndLicenceChecks)
     }
 }
 
-// Cancel asks first: No changes nothing, Yes ends the wizard with exit
-// code 0. After the run, Finish ends it the same way.
+// Cancel asks first: No changes nothing, Yes ends the wizard (quit code 0)
+// and the program with exit code 2. After the run, Finish, and Cancel
+// answered Yes, end it with 0.
 TEST(WizardFlow, CancelAndFinish)
 {
     const std::string question = "Install|Do you want to abort this installation ?";
@@ -254,15 +295,19 @@ TEST(WizardFlow, CancelAndFinish)
         Wizard w({0, 0, 0});
         w.Press(IDC_NEXT);
         BoxAnswer::s_seen.clear();
+        g_app.m_nExitCode = 0;
         BoxAnswer::Arm(IDNO);
         w.Press(IDCANCEL);
         EXPECT_TRUE(::IsWindow(w.dlg->m_hWnd));
         EXPECT_EQ(w.Page(), KvPageDestination);
         EXPECT_EQ(w.QuitCode(), -1);
+        EXPECT_EQ(g_app.m_nExitCode, 0);
         BoxAnswer::Arm(IDYES);
         w.Press(IDCANCEL);
         EXPECT_FALSE(::IsWindow(w.dlg->m_hWnd));
         EXPECT_EQ(w.QuitCode(), 0);
+        EXPECT_EQ(g_app.m_nExitCode, 2);
+        g_app.m_nExitCode = 0;
         EXPECT_EQ(BoxAnswer::s_seen, std::vector<std::string>(2, question));
     }
     {
@@ -270,8 +315,7 @@ TEST(WizardFlow, CancelAndFinish)
         Wizard w({0, 0, 0});
         g_app.m_nExitCode = 0;
         w.SetText(KvPageDestination, IDC_DESTINATION, destination.c_str());
-        while (w.Page() != KvPageReady)
-            w.Press(IDC_NEXT);
+        w.NextUntil(KvPageReady);
         w.Press(IDC_NEXT);
         EXPECT_EQ(w.Page(), KvPageCompleted);
         EXPECT_TRUE(::IsWindowVisible(w.dlg->m_hWnd));
@@ -283,6 +327,17 @@ TEST(WizardFlow, CancelAndFinish)
         EXPECT_EQ(ReadBytes(destination + "\\zorva.ini").size(), 2277u);
         EXPECT_EQ(w.QuitCode(), -1);
         w.Press(IDC_NEXT);
+        EXPECT_EQ(w.QuitCode(), 0);
+        EXPECT_EQ(g_app.m_nExitCode, 0);
+    }
+    {
+        // Cancel answered Yes on the last page ends it as Finish does.
+        Wizard w({0, 0, 0});
+        g_app.m_nExitCode = 0;
+        w.SetText(KvPageDestination, IDC_DESTINATION, (kFolder + "\\cancel-late").c_str());
+        w.NextUntil(KvPageCompleted);
+        BoxAnswer::Arm(IDYES);
+        w.Press(IDCANCEL);
         EXPECT_EQ(w.QuitCode(), 0);
         EXPECT_EQ(g_app.m_nExitCode, 0);
     }
@@ -329,8 +384,7 @@ TEST(WizardFlow, StopsWhenTheDestinationCannotBeMade)
     Wizard w({0, 0, 0});
     g_app.m_nExitCode = 0;
     w.SetText(KvPageDestination, IDC_DESTINATION, "Q:\\Zorva");
-    while (w.Page() != KvPageReady)
-        w.Press(IDC_NEXT);
+    w.NextUntil(KvPageReady);
     BoxAnswer::s_seen.clear();
     BoxAnswer::Arm(IDOK);
     w.Press(IDC_NEXT);
@@ -355,6 +409,8 @@ TEST(WizardPages, TextsAndTitleFont)
         std::string text;
     } rows[] = {
         {KvPageWelcome, IDC_TEXT1, "This installation program will install %PRODUCT% Pro"},
+        {KvPageWelcome, IDC_TEXT2, "Press the Next button to start the installation. You can press the Cancel "
+                                   "button now if you don't want to install %PRODUCT% Pro at this time."},
         {KvPageWelcome, IDC_TEXT3, "%PRODUCT% Pro 2.4"},
         {KvPageWelcome, IDC_TEXT4, "Kelvane Demo Software"},
         {KvPageWelcome, IDC_TEXT5, "(C) 2026 Kelvane"},
@@ -435,8 +491,7 @@ TEST(WizardFlow, WarnsOfFailuresBeforeTheEnd)
     Wizard w({0, 0, 0});
     g_app.m_nExitCode = 0;
     w.SetText(KvPageDestination, IDC_DESTINATION, destination.c_str());
-    while (w.Page() != KvPageReady)
-        w.Press(IDC_NEXT);
+    w.NextUntil(KvPageReady);
     BoxAnswer::s_seen.clear();
     BoxAnswer::Arm(IDOK);
     w.Press(IDC_NEXT);

@@ -62,11 +62,21 @@ def resources(src, out, windres):
     scripts = ['resources/setup.rc', 'resources/unkv2.rc', 'tests/platform_ui/platform_ui.rc',
                'tests/classlib_ui/resources.rc', 'tests/wizard/progress_test.rc']
     made = []
+    # A script may name a bitmap in its packed form (NAME.bmp.z), which the
+    # build makes from NAME.bmp: made here the same way.
+    packed = os.path.join(out, 'packed')
+    os.makedirs(packed, exist_ok=True)
+    for script in scripts:
+        folder = os.path.dirname(os.path.join(src, script))
+        for name in os.listdir(folder):
+            if name.endswith('.bmp'):
+                subprocess.run([sys.executable, os.path.join(src, 'cmake', 'kv-pack-bitmap'),
+                                os.path.join(folder, name), os.path.join(packed, name + '.z')], check=True)
     for script in scripts:
         rc = os.path.join(src, script)
         res = os.path.join(out, 'compiled.res')
         subprocess.run([windres, '-I', os.path.dirname(rc), '-I', os.path.join(src, 'resources'),
-                        '-O', 'res', '-o', res, rc], check=True, cwd=os.path.dirname(rc))
+                        '-I', packed, '-O', 'res', '-o', res, rc], check=True, cwd=os.path.dirname(rc))
         with open(res, 'rb') as f:
             data = f.read()
         os.remove(res)

@@ -40,7 +40,7 @@ static void FieldName(int field, char* item, int size)
 CPackageCheck::CPackageCheck(CPackageVisitor* visitor)
     : m_pVisitor(visitor ? visitor : &m_quiet), m_pSource(0), m_nStart(0), m_nSize(0), m_nAt(0),
       m_nCrc(KV_RECORD_CRC_START), m_pInput(0), m_pOutput(0), m_nFilesAt(0), m_nEntries(0),
-      m_part(KvPartNone), m_offset(0)
+      m_nUninstallerFlag(0), m_part(KvPartNone), m_offset(0)
 {
     memset(&m_walk, 0, sizeof(m_walk));
     memset(&m_targets, 0, sizeof(m_targets));
@@ -400,10 +400,11 @@ int CPackageCheck::Uninstaller(unsigned long length)
     return 1;
 }
 
-int CPackageCheck::Walk()
+// The record and the text blocks that follow it.
+int CPackageCheck::WalkRecord()
 {
-    long readme = 0, licence = 0, uninstaller = 0;
-    if (!Record(&readme, &licence, &uninstaller))
+    long readme = 0, licence = 0;
+    if (!Record(&readme, &licence, &m_nUninstallerFlag))
         return 0;
     long flags[2] = {readme, licence};
     static const char* const blocks[2] = {"readme text block", "licence text block"};
@@ -420,6 +421,13 @@ int CPackageCheck::Walk()
             return 0;
         m_pVisitor->OnTextBlock(b, n);
     }
+    return 1;
+}
+
+// The entries, the uninstaller item and the end of the package.
+int CPackageCheck::WalkRest()
+{
+    long uninstaller = m_nUninstallerFlag;
     m_targets.at = m_nFilesAt;
     m_targets.used = 0;
     m_targets.filled = 0;
@@ -501,6 +509,11 @@ int CPackageCheck::Check(const char* path)
 
 int CPackageCheck::Check(CPackageSource* source, const char* name, unsigned long start, unsigned long size)
 {
+    return CheckRecord(source, name, start, size) && CheckRest();
+}
+
+int CPackageCheck::CheckRecord(CPackageSource* source, const char* name, unsigned long start, unsigned long size)
+{
     m_pSource = source;
     m_nStart = 0;
     m_nSize = size;
@@ -515,7 +528,18 @@ int CPackageCheck::Check(CPackageSource* source, const char* name, unsigned long
         return Fail(KvPartFile, name, 0, "there is not enough memory to check it");
     m_nStart = start;
     m_pVisitor->OnStart(m_nStart, m_nSize);
-    int sound = Walk();
+    if (!WalkRecord()) {
+        m_pSource = 0;
+        return 0;
+    }
+    return 1;
+}
+
+int CPackageCheck::CheckRest()
+{
+    if (!m_pSource)
+        return 0;
+    int sound = WalkRest();
     m_pSource = 0;
     return sound;
 }

@@ -67,6 +67,15 @@ public:
     // in what the check reports.
     int Check(CPackageSource* source, const char* name, unsigned long start, unsigned long size);
 
+    // The same check in two halves, for a setup that reads its record while
+    // the rest is checked: CheckRecord checks the project record and the
+    // text blocks (what the wizard's pages read); CheckRest, after a sound
+    // CheckRecord, the entries, the uninstaller item and the end, through
+    // the source given to CheckRecord (which may meanwhile be read by
+    // others: the check only reads at offsets of its own).
+    int CheckRecord(CPackageSource* source, const char* name, unsigned long start, unsigned long size);
+    int CheckRest();
+
     // The problem: the part, a name for the item within it (for instance
     // "record field 2 (product name)" or "entry 3 (%MAINDIR%\ZORVA.EXE)"),
     // its offset in the file, and what is wrong, in words.
@@ -88,7 +97,8 @@ private:
     int String(const char* item, int limit, char* text);
     int Field(int field, char* text, int limit);
     int Count(int field, unsigned long each, long* count);
-    int Walk();
+    int WalkRecord();
+    int WalkRest();
     int Uninstaller(unsigned long length);
     int Record(long* readme, long* licence, long* uninstaller);
     int Entry(long index, const char* target);
@@ -123,6 +133,7 @@ private:
     Cursor m_targets;
     unsigned long m_nFilesAt;   // package offset of the first file record
     long m_nEntries;            // file records that have an entry
+    long m_nUninstallerFlag;    // record field 15
     KvPackagePart m_part;
     char m_item[600];
     char m_problem[200];

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "package/check.h"
+#include "package/checkthread.h"
 #include "package/stream.h"
 #include "tests/package/package_builder.h"
 
@@ -393,4 +394,135 @@ TEST(PackageStream, FileHeldWhileOpen)
     EXPECT_STREQ(product, "Held");
     stream.Close();
     EXPECT_TRUE(DeleteFileA("held.pkg"));
+}
+
+namespace {
+
+// The totals a one-thread check's visitor sees, for comparison with the
+// check thread's.
+class CTotalsSeen : public CPackageVisitor
+{
+public:
+    CTotalsSeen() : inflated(0), uninstaller(0) {}
+    virtual void OnEntry(long, unsigned long, unsigned long long n, unsigned, unsigned, const char*) { inflated += n; }
+    virtual void OnUninstaller(unsigned long n) { uninstaller = n; }
+    unsigned long long inflated;
+    unsigned long uninstaller;
+};
+
+}  // namespace
+
+// The check on its own thread hands over the same verdict, problem and
+// totals as the check in one go, for sound and damaged packages. The thread
+// is held by an event until the test lets it go: meanwhile it has not
+// ended, and the package stream reads the same handle (the wizard's pages);
+// both read at offsets of their own.
+TEST(CheckThread, HandsOverTheVerdict)
+{
+    std::string text = "hello, world, hello, world";
+    std::string stream = PackageBuilder::Compress(text);
+    std::string early = stream.substr(0, stream.size() - 1);
+    std::string changed = stream;
+    changed[changed.size() / 2] ^= 0x10;
+    std::string program = WindowsProgram(600);
+    std::string entries = EntryOf(stream, (unsigned long)stream.size());
+    std::string tail = Le32((unsigned long)program.size()) + program;
+    std::string sound = OneFileRecord(1) + entries + tail;
+    std::string brokenRecord = sound;
+    brokenRecord[10] ^= 0x01;
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int recordSound;
+        int sound;
+    } cases[] = {
+        {"sound", sound, 1, 1},
+        {"record damaged", brokenRecord, 0, 0},
+        {"zlib stream ending early", OneFileRecord(1) + EntryOf(early, (unsigned long)early.size()) + tail, 1, 0},
+        {"a byte changed in the stream", OneFileRecord(1) + EntryOf(changed, (unsigned long)changed.size()) + tail,
+         1, 0},
+        {"entry length beyond the file", OneFileRecord(1) + EntryOf(stream, 0xFFFFFFF0UL), 1, 0},
+        {"no uninstaller item", OneFileRecord(1) + entries, 1, 0},
+        {"uninstaller program damaged", OneFileRecord(1) + entries + tail.substr(0, tail.size() - 1) + "x", 1, 0},
+        {"bytes after the last item", sound + "xyz", 1, 0},
+    };
+    for (const Case& c : cases) {
+        WriteBytes("thread.pkg", c.bytes);
+        CTotalsSeen seen;
+        CPackageCheck whole(&seen);
+        EXPECT_EQ(whole.Check("thread.pkg"), c.sound) << c.what;
+
+        CPackageStream package;
+        ASSERT_TRUE(package.OpenPackageFile("thread.pkg")) << c.what;
+        HANDLE hold = CreateEventA(0, TRUE, FALSE, 0);
+        ASSERT_NE(hold, (HANDLE)0);
+        {
+            CCheckThread check;
+            check.SetHold(hold);
+            EXPECT_EQ(check.CheckRecord(package.GetHandle(), "thread.pkg", package.GetStart(), package.GetSize()),
+                      c.recordSound)
+                << c.what;
+            if (c.recordSound) {
+                EXPECT_TRUE(check.Start()) << c.what;
+                EXPECT_FALSE(check.IsDone()) << c.what;
+            }
+            // The stream reads the record's start while the check is held.
+            unsigned char head[8];
+            EXPECT_EQ(package.Read(head, 8), 8u) << c.what;
+            EXPECT_EQ(head[0], 100) << c.what;
+            EXPECT_TRUE(SetEvent(hold));
+            EXPECT_EQ(check.Wait(), c.sound) << c.what;
+            EXPECT_TRUE(check.IsDone()) << c.what;
+            CPackageCheck& verdict = check.GetCheck();
+            EXPECT_EQ(verdict.GetPart(), whole.GetPart()) << c.what;
+            EXPECT_STREQ(verdict.GetItem(), whole.GetItem()) << c.what;
+            EXPECT_STREQ(verdict.GetProblem(), whole.GetProblem()) << c.what;
+            EXPECT_EQ(verdict.GetOffset(), whole.GetOffset()) << c.what;
+            if (c.sound) {
+                EXPECT_EQ(check.GetInflated(), (unsigned long long)text.size()) << c.what;
+                EXPECT_EQ(check.GetUninstaller(), (unsigned long)program.size()) << c.what;
+                EXPECT_EQ(seen.inflated, check.GetInflated()) << c.what;
+                EXPECT_EQ(seen.uninstaller, check.GetUninstaller()) << c.what;
+                unsigned long done = 0, total = 0;
+                check.GetProgress(&done, &total);
+                EXPECT_EQ(done, package.GetSize()) << c.what;
+                EXPECT_EQ(total, package.GetSize()) << c.what;
+            } else {
+                char message[1024];
+                check.UserMessage(message, sizeof(message));
+                EXPECT_NE(strstr(message, "This setup cannot install the product"), nullptr) << c.what;
+                EXPECT_NE(strstr(message, whole.GetProblem()), nullptr) << c.what;
+            }
+            // The stream read on where it stood, untouched by the check.
+            EXPECT_EQ(package.GetPosition(), 8u) << c.what;
+            EXPECT_FALSE(package.Failed()) << c.what;
+        }
+        CloseHandle(hold);
+        package.Close();
+        EXPECT_TRUE(DeleteFileA("thread.pkg")) << c.what;
+    }
+}
+
+// A check stopped while it is held (the person cancelled the setup) ends
+// as failed, and its thread is gone before the package's handle closes.
+TEST(CheckThread, StoppedWhileHeld)
+{
+    std::string stream = PackageBuilder::Compress("stop");
+    WriteBytes("stopped.pkg", OneFileRecord() + EntryOf(stream, (unsigned long)stream.size()));
+    CPackageStream package;
+    ASSERT_TRUE(package.OpenPackageFile("stopped.pkg"));
+    HANDLE hold = CreateEventA(0, TRUE, FALSE, 0);
+    CCheckThread check;
+    check.SetHold(hold);
+    ASSERT_TRUE(check.CheckRecord(package.GetHandle(), "stopped.pkg", package.GetStart(), package.GetSize()));
+    ASSERT_TRUE(check.Start());
+    EXPECT_FALSE(check.IsDone());
+    check.Stop();
+    EXPECT_TRUE(check.IsDone());
+    EXPECT_FALSE(check.Wait());
+    EXPECT_EQ(check.GetCheck().GetPart(), KvPartFile);
+    CloseHandle(hold);
+    package.Close();
+    EXPECT_TRUE(DeleteFileA("stopped.pkg"));
 }

@@ -54,6 +54,17 @@ enum KvPackagePart {
     KvPartEnd           // bytes after the last item
 };
 
+// Runs a job on several threads at once: job(context, w) for every w from
+// 0 to count - 1, returning when all have returned. The check asks how many
+// it may run (GetCount) before each batch of entries.
+class CCheckWorkers
+{
+public:
+    virtual ~CCheckWorkers() {}
+    virtual int GetCount() = 0;
+    virtual void Run(void (*job)(void* context, int worker), void* context, int count) = 0;
+};
+
 class CPackageCheck
 {
 public:
@@ -75,6 +86,12 @@ public:
     // others: the check only reads at offsets of its own).
     int CheckRecord(CPackageSource* source, const char* name, unsigned long start, unsigned long size);
     int CheckRest();
+    // Workers to inflate the entries with, in batches, the walk finding
+    // where each begins; the verdict and the problem are the same as with
+    // none. Without workers (or with one) the entries are checked one after
+    // another. The workers read the source at once: its ReadAt must allow
+    // that (positioned reads, as CPackageStream's); Check(path) has none.
+    void SetWorkers(CCheckWorkers* workers) { m_pWorkers = workers; }
 
     // The problem: the part, a name for the item within it (for instance
     // "record field 2 (product name)" or "entry 3 (%MAINDIR%\ZORVA.EXE)"),
@@ -102,6 +119,17 @@ private:
     int Uninstaller(unsigned long length);
     int Record(long* readme, long* licence, long* uninstaller);
     int Entry(long index, const char* target);
+    class CStreamReader;
+    class CWalkReader;
+    class CAtReader;
+    struct Batch;
+    friend class CWalkReader;
+    static int InflateStream(CStreamReader* reader, unsigned long length, unsigned char* input,
+                             unsigned char* output, unsigned long long* inflated, KvPackagePart* part,
+                             char* problem, int size);
+    int EntryHeader(unsigned char* header, char* problem, int size);
+    static void Inflate(void* context, int worker);
+    int EntriesInBatches(long first, int count);
     int NextTarget(char* text);
     int Skip(unsigned long n, CProgramImage* image);
 
@@ -134,6 +162,10 @@ private:
     unsigned long m_nFilesAt;   // package offset of the first file record
     long m_nEntries;            // file records that have an entry
     long m_nUninstallerFlag;    // record field 15
+    CCheckWorkers* m_pWorkers;
+    unsigned char* m_pWorkerBuffers;  // input and output of each worker
+    int m_nWorkerBuffers;
+    Batch* m_pBatch;
     KvPackagePart m_part;
     char m_item[600];
     char m_problem[200];

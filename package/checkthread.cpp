@@ -30,10 +30,63 @@ void CCheckThread::CTotals::OnProgress(unsigned long long done, unsigned long lo
     InterlockedExchange(&m_nTotal, (LONG)(unsigned long)total);
 }
 
+namespace {
+
+// One worker's share of a batch.
+struct WorkerCall {
+    void (*job)(void* context, int worker);
+    void* context;
+    int worker;
+};
+
+DWORD WINAPI RunWorker(LPVOID parameter)
+{
+    WorkerCall* call = (WorkerCall*)parameter;
+    call->job(call->context, call->worker);
+    return 0;
+}
+
+}  // namespace
+
+int CCheckPool::Processors()
+{
+    SYSTEM_INFO info;
+    memset(&info, 0, sizeof(info));
+    ::GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? (int)info.dwNumberOfProcessors : 1;
+}
+
+// Worker 0 is the calling thread; a worker whose thread cannot be made
+// (or beyond the most threads made at once) does its share there, after
+// its own.
+void CCheckPool::Run(void (*job)(void* context, int worker), void* context, int count)
+{
+    enum { kMost = 64 };
+    WorkerCall calls[kMost];
+    HANDLE threads[kMost];
+    int made = count < kMost ? count : kMost;
+    for (int w = 1; w < made; ++w) {
+        calls[w].job = job;
+        calls[w].context = context;
+        calls[w].worker = w;
+        threads[w] = ::CreateThread(0, 0, RunWorker, &calls[w], 0, 0);
+    }
+    job(context, 0);
+    for (int w = 1; w < count; ++w) {
+        if (w < made && threads[w]) {
+            ::WaitForSingleObject(threads[w], INFINITE);
+            ::CloseHandle(threads[w]);
+        } else {
+            job(context, w);
+        }
+    }
+}
+
 CCheckThread::CCheckThread()
     : m_check(&m_totals), m_hThread(0), m_hHold(0), m_bRecordSound(0), m_bRan(0), m_bSound(0)
 {
     m_szName[0] = 0;
+    m_check.SetWorkers(&m_pool);
 }
 
 CCheckThread::~CCheckThread()
@@ -91,6 +144,7 @@ int CCheckThread::WaitFor(DWORD milliseconds)
 
 int CCheckThread::Wait()
 {
+    Hurry();
     WaitFor(INFINITE);
     // No thread could be made: the rest is checked here and now.
     if (!m_bRan)

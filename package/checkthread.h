@@ -7,6 +7,7 @@
 //                reaches the project loader)
 //   Start        the rest (entries, uninstaller, end) on the thread
 //   IsDone, Wait whether it has ended; waits for its end and gives the result
+//                (the entries left are then checked on all processors)
 //   Stop         ends it early (the setup ends without installing)
 //
 // The thread reads the package through the handle the setup opened, with
@@ -19,6 +20,23 @@
 #include <windows.h>
 
 #include "check.h"
+
+// Workers for the check: threads made for each batch of entries, as many
+// as the count says (1: the entries are checked on the check's own thread).
+// The count may change between batches, from any thread.
+class CCheckPool : public CCheckWorkers
+{
+public:
+    CCheckPool(int count = 1) : m_nCount(count) {}
+    virtual int GetCount() { return (int)InterlockedCompareExchange(&m_nCount, 0, 0); }
+    void SetCount(int count) { InterlockedExchange(&m_nCount, count); }
+    virtual void Run(void (*job)(void* context, int worker), void* context, int count);
+    // The machine's processors.
+    static int Processors();
+
+private:
+    volatile LONG m_nCount;
+};
 
 class CCheckThread
 {
@@ -39,8 +57,12 @@ public:
     // Waits at most milliseconds (INFINITE: until it ends); 1 when it ended.
     int WaitFor(DWORD milliseconds);
     // Waits for the end: 1 when the whole package is sound, 0 when it is
-    // damaged (UserMessage and GetCheck say how).
+    // damaged (UserMessage and GetCheck say how). The check hurries first.
     int Wait();
+    // Someone waits: the rest of the entries are checked on all the
+    // machine's processors. Until then the check keeps to one, beside the
+    // pages the person reads.
+    void Hurry() { m_pool.SetCount(CCheckPool::Processors()); }
     // Ends the check early and waits for its thread; its result is then
     // that of a failed check.
     void Stop();
@@ -96,6 +118,7 @@ private:
 
     CHandleSource m_source;
     CTotals m_totals;
+    CCheckPool m_pool;
     CPackageCheck m_check;
     HANDLE m_hThread;
     HANDLE m_hHold;

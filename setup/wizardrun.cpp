@@ -51,6 +51,8 @@ int CWizardDlg::AwaitCheck()
     if (!m_pCheck)
         return 1;
     if (!m_pCheck->IsDone()) {
+        // Nobody reads pages any more: the check takes every processor.
+        m_pCheck->Hurry();
         // The check's own progress window, gone before the run's shows:
         // the run's bar starts from its left edge.
         CProgressDlg progress(0);

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "package/check.h"
 #include "package/checkthread.h"
@@ -525,4 +526,111 @@ TEST(CheckThread, StoppedWhileHeld)
     CloseHandle(hold);
     package.Close();
     EXPECT_TRUE(DeleteFileA("stopped.pkg"));
+}
+
+namespace {
+
+// Every entry the walk reports, in order, as one text.
+class CEntriesSeen : public CPackageVisitor
+{
+public:
+    virtual void OnEntry(long index, unsigned long stored, unsigned long long inflated, unsigned date, unsigned time,
+                         const char* target)
+    {
+        char line[700];
+        snprintf(line, sizeof(line), "%ld %lu %llu %u %u %s\n", index, stored, inflated, date, time, target);
+        text += line;
+    }
+    virtual void OnUninstaller(unsigned long n) { text += "uninstaller " + std::to_string(n) + "\n"; }
+    std::string text;
+};
+
+}  // namespace
+
+// The entries split between threads in batches give the verdict, the
+// problem (part, item, offset, words) and the visitor's view of one thread,
+// wherever the damage lies: in the first batch, across a batch's edge, in
+// the last entry, in a header, or behind the entries.
+TEST(CheckThread, SplitBetweenThreadsGivesOneThreadsVerdict)
+{
+    const int count = 600;  // more than two batches
+    std::vector<std::string> streams;
+    for (int i = 0; i < count; ++i)
+        streams.push_back(PackageBuilder::Compress(std::string((size_t)(i % 37) * 50, (char)('a' + i % 26)) +
+                                                   std::to_string(i)));
+    std::string program = WindowsProgram(600);
+    // The package with entry damaged changed by change (or none).
+    auto Build = [&](int damaged, int how) {
+        PackageBuilder b;
+        RecordHead(b, "Split").Int(count);
+        for (int i = 0; i < count; ++i)
+            b.Int(1).Str("%MAINDIR%\\F" + std::to_string(i) + ".TXT").Int(0);
+        b.Int(0);
+        RecordTail(b, 1);
+        for (int i = 0; i < count; ++i) {
+            std::string s = streams[i];
+            unsigned long length = (unsigned long)s.size();
+            if (i == damaged && how == 0)
+                s[s.size() / 2] ^= 0x20;                 // a changed byte
+            if (i == damaged && how == 1)
+                s[s.size() - 1] ^= 0x01;                 // its Adler-32
+            if (i == damaged && how == 2)
+                length += 3, s += "xyz";                 // bytes after the stream
+            if (i == damaged && how == 3)
+                length = 0x7FFFFFF0UL;                   // a header that lies
+            b.Bytes(EntryOf(s, length));
+            if (i == damaged && how == 3)
+                break;
+        }
+        std::string bytes = b.bytes;
+        if (how != 3)
+            bytes += Le32((unsigned long)program.size()) + program;
+        if (how == 4)
+            bytes += "trailing";
+        if (how == 5)
+            bytes = bytes.substr(0, bytes.size() - program.size() - 4 - 5);  // cut inside the last entry
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        int damaged;
+        int how;
+    } cases[] = {
+        {"sound", -1, -1},
+        {"entry 0 Adler-32", 0, 1},
+        {"entry 36 changed", 36, 0},
+        {"entry 255 Adler-32", 255, 1},
+        {"entry 256 changed (second batch)", 256, 0},
+        {"entry 300 bytes after its stream", 300, 2},
+        {"entry 599 changed", 599, 0},
+        {"entry 10 header lies", 10, 3},
+        {"entry 511 header lies", 511, 3},
+        {"bytes after the uninstaller", -1, 4},
+        {"cut inside the last entry", -1, 5},
+    };
+    for (const Case& c : cases) {
+        WriteBytes("split.pkg", Build(c.damaged, c.how));
+        CEntriesSeen oneSeen;
+        CPackageCheck one(&oneSeen);
+        int oneSound = one.Check("split.pkg");
+        EXPECT_EQ(oneSound, c.damaged < 0 && c.how < 0) << c.what << ": " << one.GetProblem();
+        // Workers read the package stream's handle at offsets of their own.
+        CPackageStream package;
+        ASSERT_TRUE(package.OpenPackageFile("split.pkg")) << c.what;
+        for (int threads : {2, 3, 16}) {
+            CCheckPool pool(threads);
+            CEntriesSeen seen;
+            CPackageCheck split(&seen);
+            split.SetWorkers(&pool);
+            EXPECT_EQ(split.Check(&package, "split.pkg", package.GetStart(), package.GetSize()), oneSound)
+                << c.what << ", " << threads << " threads";
+            EXPECT_EQ(split.GetPart(), one.GetPart()) << c.what << ", " << threads << " threads";
+            EXPECT_STREQ(split.GetItem(), one.GetItem()) << c.what << ", " << threads << " threads";
+            EXPECT_STREQ(split.GetProblem(), one.GetProblem()) << c.what << ", " << threads << " threads";
+            EXPECT_EQ(split.GetOffset(), one.GetOffset()) << c.what << ", " << threads << " threads";
+            EXPECT_TRUE(seen.text == oneSeen.text) << c.what << ", " << threads << " threads";
+        }
+        package.Close();
+    }
+    EXPECT_TRUE(DeleteFileA("split.pkg"));
 }

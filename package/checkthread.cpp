@@ -83,7 +83,7 @@ void CCheckPool::Run(void (*job)(void* context, int worker), void* context, int 
 }
 
 CCheckThread::CCheckThread()
-    : m_check(&m_totals), m_hThread(0), m_hHold(0), m_bRecordSound(0), m_bRan(0), m_bSound(0)
+    : m_check(&m_totals), m_hThread(0), m_hHold(0), m_hWaiting(0), m_bRecordSound(0), m_bRan(0), m_bSound(0)
 {
     m_szName[0] = 0;
     m_check.SetWorkers(&m_pool);
@@ -140,6 +140,13 @@ int CCheckThread::WaitFor(DWORD milliseconds)
     ::CloseHandle(m_hThread);
     m_hThread = 0;
     return 1;
+}
+
+void CCheckThread::Hurry()
+{
+    m_pool.SetCount(CCheckPool::Processors());
+    if (m_hWaiting)
+        ::SetEvent(m_hWaiting);
 }
 
 int CCheckThread::Wait()

@@ -62,7 +62,7 @@ public:
     // Someone waits: the rest of the entries are checked on all the
     // machine's processors. Until then the check keeps to one, beside the
     // pages the person reads.
-    void Hurry() { m_pool.SetCount(CCheckPool::Processors()); }
+    void Hurry();
     // Ends the check early and waits for its thread; its result is then
     // that of a failed check.
     void Stop();
@@ -81,6 +81,9 @@ public:
     // For tests: the thread waits until hold is set before it checks, so
     // that a test sees a check under way without depending on time.
     void SetHold(HANDLE hold) { m_hHold = hold; }
+    // For tests: set when someone starts to wait for the check (Hurry), so
+    // that a test can let a held check go only once the run waits for it.
+    void SetWaitingSignal(HANDLE waiting) { m_hWaiting = waiting; }
 
 private:
     CCheckThread(const CCheckThread&);
@@ -122,6 +125,7 @@ private:
     CPackageCheck m_check;
     HANDLE m_hThread;
     HANDLE m_hHold;
+    HANDLE m_hWaiting;
     int m_bRecordSound;
     int m_bRan;      // the rest was checked (on the thread or by Wait)
     int m_bSound;

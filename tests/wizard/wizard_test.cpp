@@ -662,6 +662,17 @@ TEST(WizardCheck, RunWaitsForTheCheckAndTakesItsVerdict)
         Release release = {waiting, hold};
         std::string folder = kFolder + "\\" + c.folder;
         std::string target = folder + "\\CHECKED.TXT";
+        // What an earlier run of the test left is gone before this one.
+        // (The settings file's backups are zorva.bak, zorva.b01 and on.)
+        for (const char* name : {"\\CHECKED.TXT", "\\install.log", "\\zorva.ini", "\\install.jnl", "\\zorva.bak"})
+            DeleteFileA((folder + name).c_str());
+        for (int i = 1; i <= 99; ++i) {
+            char backup[16];
+            snprintf(backup, sizeof(backup), "\\zorva.b%02d", i);
+            DeleteFileA((folder + backup).c_str());
+        }
+        RemoveDirectoryA(folder.c_str());
+        ASSERT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES) << folder;
         HANDLE helper = CreateThread(0, 0, LetGoWhenWaited, &release, 0, 0);
         ASSERT_NE(helper, (HANDLE)0);
 

@@ -11,12 +11,31 @@
 
 // Read and inflate buffers of the entries.
 #define KV_CHECK_BUFFER (64 * 1024)
+// Entries found before the workers inflate them, and the most workers.
+#define KV_CHECK_BATCH 256
+#define KV_CHECK_WORKERS 16
 // The buffer the targets of the file records are read through.
 #define KV_TARGET_BUFFER 4096
 // The readers' limits: project strings, and the ids read behind
 // "OBJECTID=".
 #define KV_STRING_LIMIT 511
 #define KV_ID_LIMIT 502
+
+// The entries of one batch, found by the walk and inflated by workers;
+// each worker takes every count-th entry, in its own buffers.
+struct CPackageCheck::Batch {
+    CPackageCheck* check;
+    int count;           // workers
+    int entries;         // entries found in this batch
+    struct Found {
+        unsigned long at;        // package offset of the entry's header
+        unsigned char header[8];
+        unsigned long long inflated;
+        int sound;
+        KvPackagePart part;
+        char problem[120];
+    } found[KV_CHECK_BATCH];
+};
 
 static const char* const s_fieldNames[] = {"",
     "format value", "product name", "version", "company", "copyright",
@@ -40,7 +59,7 @@ static void FieldName(int field, char* item, int size)
 CPackageCheck::CPackageCheck(CPackageVisitor* visitor)
     : m_pVisitor(visitor ? visitor : &m_quiet), m_pSource(0), m_nStart(0), m_nSize(0), m_nAt(0),
       m_nCrc(KV_RECORD_CRC_START), m_pInput(0), m_pOutput(0), m_nFilesAt(0), m_nEntries(0),
-      m_part(KvPartNone), m_offset(0)
+      m_nUninstallerFlag(0), m_pWorkers(0), m_pWorkerBuffers(0), m_nWorkerBuffers(0), m_pBatch(0), m_part(KvPartNone), m_offset(0)
 {
     memset(&m_walk, 0, sizeof(m_walk));
     memset(&m_targets, 0, sizeof(m_targets));
@@ -52,6 +71,8 @@ CPackageCheck::~CPackageCheck()
 {
     delete[] m_pInput;
     delete[] m_pOutput;
+    delete[] m_pWorkerBuffers;
+    delete m_pBatch;
     delete[] m_walk.buffer;
     delete[] m_targets.buffer;
 }
@@ -293,6 +314,136 @@ int CPackageCheck::Record(long* readme, long* licence, long* uninstaller)
     return 1;
 }
 
+// Where an entry's stream bytes come from: the walk's cursor, or a worker's
+// own reads at the entry's offset.
+class CPackageCheck::CStreamReader
+{
+public:
+    virtual ~CStreamReader() {}
+    // The next n bytes of the stream into buffer; 0 when they cannot be read.
+    virtual int Next(unsigned char* buffer, unsigned long n) = 0;
+};
+
+// The walk's cursor, counting the bytes it passes and telling the visitor.
+class CPackageCheck::CWalkReader : public CPackageCheck::CStreamReader
+{
+public:
+    CWalkReader(CPackageCheck* check) : m_pCheck(check) {}
+    virtual int Next(unsigned char* buffer, unsigned long n)
+    {
+        if (m_pCheck->Take(&m_pCheck->m_walk, buffer, n) != n)
+            return 0;
+        m_pCheck->m_nAt += n;
+        m_pCheck->m_pVisitor->OnProgress(m_pCheck->m_nAt, m_pCheck->m_nSize);
+        return 1;
+    }
+
+private:
+    CPackageCheck* m_pCheck;
+};
+
+// Reads of one entry's stream at its offset in the file, beside the walk.
+class CPackageCheck::CAtReader : public CPackageCheck::CStreamReader
+{
+public:
+    CAtReader(CPackageSource* source, unsigned long long at) : m_pSource(source), m_nAt(at) {}
+    virtual int Next(unsigned char* buffer, unsigned long n)
+    {
+        if (m_pSource->ReadAt(m_nAt, buffer, n) != n)
+            return 0;
+        m_nAt += n;
+        return 1;
+    }
+
+private:
+    CPackageSource* m_pSource;
+    unsigned long long m_nAt;
+};
+
+// Inflates a zlib stream of length bytes that must end exactly with them,
+// through input and output buffers of KV_CHECK_BUFFER bytes. 1 when it is
+// sound (inflated: its inflated length); 0 with the part and the problem.
+int CPackageCheck::InflateStream(CStreamReader* reader, unsigned long length, unsigned char* input,
+                                 unsigned char* output, unsigned long long* inflated, KvPackagePart* part,
+                                 char* problem, int size)
+{
+    *inflated = 0;
+    *part = KvPartEntry;
+    if (length == 0)
+        return 1;
+    z_stream zs;
+    memset(&zs, 0, sizeof(zs));
+    if (inflateInit(&zs) != Z_OK) {
+        *part = KvPartFile;
+        snprintf(problem, size, "there is not enough memory to check it");
+        return 0;
+    }
+    unsigned long left = length;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (zs.avail_in == 0 && left > 0) {
+            unsigned long n = left > KV_CHECK_BUFFER ? KV_CHECK_BUFFER : left;
+            if (!reader->Next(input, n)) {
+                inflateEnd(&zs);
+                *part = KvPartFile;
+                snprintf(problem, size, "the file cannot be read");
+                return 0;
+            }
+            left -= n;
+            zs.next_in = input;
+            zs.avail_in = (uInt)n;
+        }
+        zs.next_out = output;
+        zs.avail_out = KV_CHECK_BUFFER;
+        result = inflate(&zs, Z_NO_FLUSH);
+        *inflated += KV_CHECK_BUFFER - zs.avail_out;
+        // Out of input with the stream unfinished: it is cut short.
+        if (result == Z_BUF_ERROR && zs.avail_in == 0 && left == 0)
+            break;
+    }
+    unsigned long unused = zs.avail_in + left;
+    const char* message = zs.msg;
+    if (result == Z_DATA_ERROR || result == Z_NEED_DICT)
+        snprintf(problem, size, "damaged zlib stream (%s)", message ? message : "data error");
+    inflateEnd(&zs);
+    if (result == Z_DATA_ERROR || result == Z_NEED_DICT)
+        return 0;
+    if (result == Z_MEM_ERROR) {
+        *part = KvPartFile;
+        snprintf(problem, size, "there is not enough memory to check it");
+        return 0;
+    }
+    if (result != Z_STREAM_END) {
+        snprintf(problem, size, "the zlib stream is cut short");
+        return 0;
+    }
+    if (unused > 0) {
+        snprintf(problem, size, "%lu bytes follow the end of the zlib stream", unused);
+        return 0;
+    }
+    return 1;
+}
+
+// An entry's header: its length, which must lie within the package, and
+// its date and time. 1 with the header in header; 0 with the problem.
+int CPackageCheck::EntryHeader(unsigned char* header, char* problem, int size)
+{
+    if (m_nSize - m_nAt < 8) {
+        snprintf(problem, size, "the package ends inside it");
+        return 0;
+    }
+    if (Take(&m_walk, header, 8) != 8) {
+        snprintf(problem, size, "the file cannot be read");
+        return -1;
+    }
+    m_nAt += 8;
+    if (m_nSize - m_nAt < KvLe32(header)) {
+        snprintf(problem, size, "the package ends inside it");
+        return 0;
+    }
+    return 1;
+}
+
 // One compressed entry: its length and time, then a zlib stream that must
 // end exactly with the entry's bytes. An entry without bytes is an empty
 // file.
@@ -302,60 +453,99 @@ int CPackageCheck::Entry(long index, const char* target)
     snprintf(item, sizeof(item), "entry %ld (%s)", index, target);
     unsigned long start = m_nAt;
     unsigned char header[8];
-    if (!Read(header, 8, item, KvPartEntry))
-        return 0;
+    char problem[120];
+    int found = EntryHeader(header, problem, sizeof(problem));
+    if (found <= 0)
+        return Fail(found < 0 ? KvPartFile : KvPartEntry, item, start, problem);
     unsigned long length = KvLe32(header);
-    if (m_nSize - m_nAt < length)
-        return Fail(KvPartEntry, item, start, "the package ends inside it");
-
     unsigned long long inflated = 0;
-    if (length > 0) {
-        z_stream zs;
-        memset(&zs, 0, sizeof(zs));
-        if (inflateInit(&zs) != Z_OK)
-            return Fail(KvPartFile, item, start, "there is not enough memory to check it");
-        unsigned long left = length;
-        int result = Z_OK;
-        while (result == Z_OK) {
-            if (zs.avail_in == 0 && left > 0) {
-                unsigned long n = left > KV_CHECK_BUFFER ? KV_CHECK_BUFFER : left;
-                if (Take(&m_walk, m_pInput, n) != n) {
-                    inflateEnd(&zs);
-                    return Fail(KvPartFile, item, start, "the file cannot be read");
-                }
-                m_nAt += n;
-                left -= n;
-                zs.next_in = m_pInput;
-                zs.avail_in = (uInt)n;
-                m_pVisitor->OnProgress(m_nAt, m_nSize);
-            }
-            zs.next_out = m_pOutput;
-            zs.avail_out = KV_CHECK_BUFFER;
-            result = inflate(&zs, Z_NO_FLUSH);
-            inflated += KV_CHECK_BUFFER - zs.avail_out;
-            // Out of input with the stream unfinished: it is cut short.
-            if (result == Z_BUF_ERROR && zs.avail_in == 0 && left == 0)
-                break;
-        }
-        unsigned long unused = zs.avail_in + left;
-        const char* message = zs.msg;
-        inflateEnd(&zs);
-        if (result == Z_DATA_ERROR || result == Z_NEED_DICT) {
-            char problem[120];
-            snprintf(problem, sizeof(problem), "damaged zlib stream (%s)", message ? message : "data error");
-            return Fail(KvPartEntry, item, start, problem);
-        }
-        if (result == Z_MEM_ERROR)
-            return Fail(KvPartFile, item, start, "there is not enough memory to check it");
-        if (result != Z_STREAM_END)
-            return Fail(KvPartEntry, item, start, "the zlib stream is cut short");
-        if (unused > 0) {
-            char problem[80];
-            snprintf(problem, sizeof(problem), "%lu bytes follow the end of the zlib stream", unused);
-            return Fail(KvPartEntry, item, start, problem);
-        }
-    }
+    KvPackagePart part = KvPartEntry;
+    CWalkReader reader(this);
+    if (!InflateStream(&reader, length, m_pInput, m_pOutput, &inflated, &part, problem, sizeof(problem)))
+        return Fail(part, item, start, problem);
     m_pVisitor->OnEntry(index, length, inflated, KvLe16(header + 4), KvLe16(header + 6), target);
+    return 1;
+}
+
+void CPackageCheck::Inflate(void* context, int worker)
+{
+    Batch* batch = (Batch*)context;
+    CPackageCheck* check = batch->check;
+    unsigned char* input = check->m_pWorkerBuffers + (size_t)worker * 2 * KV_CHECK_BUFFER;
+    unsigned char* output = input + KV_CHECK_BUFFER;
+    for (int j = worker; j < batch->entries; j += batch->count) {
+        Batch::Found* f = &batch->found[j];
+        CAtReader reader(check->m_pSource, (unsigned long long)check->m_nStart + f->at + 8);
+        f->sound = InflateStream(&reader, KvLe32(f->header), input, output, &f->inflated, &f->part, f->problem,
+                                 sizeof(f->problem));
+    }
+}
+
+// The entries from first on in batches, each inflated by the workers at
+// once; what they find is told in the entries' order, so the verdict, the
+// problem and what the visitor sees are those of the walk one entry after
+// another. 0 when the package is damaged.
+int CPackageCheck::EntriesInBatches(long first, int count)
+{
+    if (!m_pWorkerBuffers || m_nWorkerBuffers < count) {
+        delete[] m_pWorkerBuffers;
+        m_nWorkerBuffers = 0;
+        m_pWorkerBuffers = new (std::nothrow) unsigned char[(size_t)count * 2 * KV_CHECK_BUFFER];
+        if (!m_pWorkerBuffers)
+            return -1;
+        m_nWorkerBuffers = count;
+    }
+    if (!m_pBatch) {
+        m_pBatch = new (std::nothrow) Batch;
+        if (!m_pBatch)
+            return -1;
+    }
+    Batch* batch = m_pBatch;
+    batch->check = this;
+    batch->count = count;
+    // The headers, one after another: each gives where the next begins.
+    // A header that fails ends the batch; it is told in its place.
+    long last = first + KV_CHECK_BATCH < m_nEntries ? first + KV_CHECK_BATCH : m_nEntries;
+    int broken = -1;
+    char brokenProblem[120];
+    int brokenRead = 0;
+    batch->entries = 0;
+    for (long i = first; i < last; ++i) {
+        Batch::Found* f = &batch->found[batch->entries];
+        f->at = m_nAt;
+        int found = EntryHeader(f->header, brokenProblem, sizeof(brokenProblem));
+        if (found <= 0) {
+            broken = batch->entries;
+            brokenRead = found < 0;
+            break;
+        }
+        ++batch->entries;
+        // The stream is the workers' to read: the walk goes past it.
+        unsigned long length = KvLe32(f->header);
+        m_nAt += length;
+        m_walk.at = m_nAt;
+        m_walk.used = 0;
+        m_walk.filled = 0;
+    }
+    m_pWorkers->Run(Inflate, batch, count);
+    for (int j = 0; j <= batch->entries && j < KV_CHECK_BATCH; ++j) {
+        if (j == batch->entries && broken != j)
+            break;
+        long index = first + j;
+        char target[KV_STRING_LIMIT + 1];
+        if (!NextTarget(target))
+            return Fail(KvPartFile, "the package", m_nFilesAt, "the file cannot be read");
+        char item[600];
+        snprintf(item, sizeof(item), "entry %ld (%s)", index, target);
+        Batch::Found* f = &batch->found[j];
+        if (j == broken)
+            return Fail(brokenRead ? KvPartFile : KvPartEntry, item, f->at, brokenProblem);
+        if (!f->sound)
+            return Fail(f->part, item, f->at, f->problem);
+        unsigned long length = KvLe32(f->header);
+        m_pVisitor->OnEntry(index, length, f->inflated, KvLe16(f->header + 4), KvLe16(f->header + 6), target);
+        m_pVisitor->OnProgress(f->at + 8 + length, m_nSize);
+    }
     return 1;
 }
 
@@ -400,10 +590,11 @@ int CPackageCheck::Uninstaller(unsigned long length)
     return 1;
 }
 
-int CPackageCheck::Walk()
+// The record and the text blocks that follow it.
+int CPackageCheck::WalkRecord()
 {
-    long readme = 0, licence = 0, uninstaller = 0;
-    if (!Record(&readme, &licence, &uninstaller))
+    long readme = 0, licence = 0;
+    if (!Record(&readme, &licence, &m_nUninstallerFlag))
         return 0;
     long flags[2] = {readme, licence};
     static const char* const blocks[2] = {"readme text block", "licence text block"};
@@ -420,15 +611,37 @@ int CPackageCheck::Walk()
             return 0;
         m_pVisitor->OnTextBlock(b, n);
     }
+    return 1;
+}
+
+// The entries, the uninstaller item and the end of the package.
+int CPackageCheck::WalkRest()
+{
+    long uninstaller = m_nUninstallerFlag;
     m_targets.at = m_nFilesAt;
     m_targets.used = 0;
     m_targets.filled = 0;
-    for (long i = 0; i < m_nEntries; ++i) {
+    for (long i = 0; i < m_nEntries;) {
+        // The workers on hand decide batch by batch: a check may be asked
+        // to hurry while it runs.
+        int count = m_pWorkers ? m_pWorkers->GetCount() : 1;
+        if (count > KV_CHECK_WORKERS)
+            count = KV_CHECK_WORKERS;
+        if (count > 1) {
+            int sound = EntriesInBatches(i, count);
+            if (sound < 0)
+                return Fail(KvPartFile, "the package", m_nAt, "there is not enough memory to check it");
+            if (!sound)
+                return 0;
+            i = i + KV_CHECK_BATCH < m_nEntries ? i + KV_CHECK_BATCH : m_nEntries;
+            continue;
+        }
         char target[KV_STRING_LIMIT + 1];
         if (!NextTarget(target))
             return Fail(KvPartFile, "the package", m_nFilesAt, "the file cannot be read");
         if (!Entry(i, target))
             return 0;
+        ++i;
     }
     // The uninstaller item ends the package. A package whose uninstaller is
     // not installed may leave it out.
@@ -501,6 +714,11 @@ int CPackageCheck::Check(const char* path)
 
 int CPackageCheck::Check(CPackageSource* source, const char* name, unsigned long start, unsigned long size)
 {
+    return CheckRecord(source, name, start, size) && CheckRest();
+}
+
+int CPackageCheck::CheckRecord(CPackageSource* source, const char* name, unsigned long start, unsigned long size)
+{
     m_pSource = source;
     m_nStart = 0;
     m_nSize = size;
@@ -515,7 +733,18 @@ int CPackageCheck::Check(CPackageSource* source, const char* name, unsigned long
         return Fail(KvPartFile, name, 0, "there is not enough memory to check it");
     m_nStart = start;
     m_pVisitor->OnStart(m_nStart, m_nSize);
-    int sound = Walk();
+    if (!WalkRecord()) {
+        m_pSource = 0;
+        return 0;
+    }
+    return 1;
+}
+
+int CPackageCheck::CheckRest()
+{
+    if (!m_pSource)
+        return 0;
+    int sound = WalkRest();
     m_pSource = 0;
     return sound;
 }

@@ -54,6 +54,17 @@ enum KvPackagePart {
     KvPartEnd           // bytes after the last item
 };
 
+// Runs a job on several threads at once: job(context, w) for every w from
+// 0 to count - 1, returning when all have returned. The check asks how many
+// it may run (GetCount) before each batch of entries.
+class CCheckWorkers
+{
+public:
+    virtual ~CCheckWorkers() {}
+    virtual int GetCount() = 0;
+    virtual void Run(void (*job)(void* context, int worker), void* context, int count) = 0;
+};
+
 class CPackageCheck
 {
 public:
@@ -66,6 +77,21 @@ public:
     // Checks the package of size bytes at start in an open file, named name
     // in what the check reports.
     int Check(CPackageSource* source, const char* name, unsigned long start, unsigned long size);
+
+    // The same check in two halves, for a setup that reads its record while
+    // the rest is checked: CheckRecord checks the project record and the
+    // text blocks (what the wizard's pages read); CheckRest, after a sound
+    // CheckRecord, the entries, the uninstaller item and the end, through
+    // the source given to CheckRecord (which may meanwhile be read by
+    // others: the check only reads at offsets of its own).
+    int CheckRecord(CPackageSource* source, const char* name, unsigned long start, unsigned long size);
+    int CheckRest();
+    // Workers to inflate the entries with, in batches, the walk finding
+    // where each begins; the verdict and the problem are the same as with
+    // none. Without workers (or with one) the entries are checked one after
+    // another. The workers read the source at once: its ReadAt must allow
+    // that (positioned reads, as CPackageStream's); Check(path) has none.
+    void SetWorkers(CCheckWorkers* workers) { m_pWorkers = workers; }
 
     // The problem: the part, a name for the item within it (for instance
     // "record field 2 (product name)" or "entry 3 (%MAINDIR%\ZORVA.EXE)"),
@@ -88,10 +114,22 @@ private:
     int String(const char* item, int limit, char* text);
     int Field(int field, char* text, int limit);
     int Count(int field, unsigned long each, long* count);
-    int Walk();
+    int WalkRecord();
+    int WalkRest();
     int Uninstaller(unsigned long length);
     int Record(long* readme, long* licence, long* uninstaller);
     int Entry(long index, const char* target);
+    class CStreamReader;
+    class CWalkReader;
+    class CAtReader;
+    struct Batch;
+    friend class CWalkReader;
+    static int InflateStream(CStreamReader* reader, unsigned long length, unsigned char* input,
+                             unsigned char* output, unsigned long long* inflated, KvPackagePart* part,
+                             char* problem, int size);
+    int EntryHeader(unsigned char* header, char* problem, int size);
+    static void Inflate(void* context, int worker);
+    int EntriesInBatches(long first, int count);
     int NextTarget(char* text);
     int Skip(unsigned long n, CProgramImage* image);
 
@@ -123,6 +161,11 @@ private:
     Cursor m_targets;
     unsigned long m_nFilesAt;   // package offset of the first file record
     long m_nEntries;            // file records that have an entry
+    long m_nUninstallerFlag;    // record field 15
+    CCheckWorkers* m_pWorkers;
+    unsigned char* m_pWorkerBuffers;  // input and output of each worker
+    int m_nWorkerBuffers;
+    Batch* m_pBatch;
     KvPackagePart m_part;
     char m_item[600];
     char m_problem[200];

@@ -48,22 +48,27 @@ unsigned long long CPackageStream::GetFileLength()
     return ((unsigned long long)high << 32) | low;
 }
 
-unsigned long CPackageStream::ReadAt(unsigned long long offset, void* buffer, unsigned long n)
+unsigned long KvReadFileAt(HANDLE file, unsigned long long offset, void* buffer, unsigned long n)
 {
-    if (m_hFile == INVALID_HANDLE_VALUE)
-        return 0;
-    LONG high = (LONG)(offset >> 32);
-    DWORD low = ::SetFilePointer(m_hFile, (LONG)(DWORD)offset, &high, FILE_BEGIN);
-    if (low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR)
-        return 0;
     unsigned long done = 0;
     while (done < n) {
+        OVERLAPPED at;
+        memset(&at, 0, sizeof(at));
+        at.Offset = (DWORD)(offset + done);
+        at.OffsetHigh = (DWORD)((offset + done) >> 32);
         DWORD got = 0;
-        if (!::ReadFile(m_hFile, (char*)buffer + done, n - done, &got, 0) || got == 0)
+        if (!::ReadFile(file, (char*)buffer + done, n - done, &got, &at) || got == 0)
             break;
         done += got;
     }
     return done;
+}
+
+unsigned long CPackageStream::ReadAt(unsigned long long offset, void* buffer, unsigned long n)
+{
+    if (m_hFile == INVALID_HANDLE_VALUE)
+        return 0;
+    return KvReadFileAt(m_hFile, offset, buffer, n);
 }
 
 int CPackageStream::OpenPackageFile(const char* path)

@@ -20,6 +20,12 @@
 #include "classlib/strings.h"
 #include "image.h"
 
+// Reads up to n bytes at offset of an open file, without using or needing
+// its file pointer (a positioned read): threads may read one handle at
+// offsets of their own. How many bytes arrived; fewer at the end of the
+// file or on an error.
+unsigned long KvReadFileAt(HANDLE file, unsigned long long offset, void* buffer, unsigned long n);
+
 class CPackageStream : public CPackageSource
 {
 public:
@@ -45,6 +51,9 @@ public:
 
     void Close();
     int IsOpen() { return m_hFile != INVALID_HANDLE_VALUE; }
+    // The open file's handle, for a reader beside the stream (the package
+    // check); it stays the stream's to close.
+    HANDLE GetHandle() { return m_hFile; }
 
     // Reads n bytes; returns how many arrived. Fewer than n marks the
     // stream failed and clears the rest of the buffer. Nothing is read past
@@ -64,7 +73,8 @@ public:
     unsigned long GetSize() { return m_nSize; }
     const char* GetErrorText() { return m_message.GetBuffer(0); }
 
-    // The open file, read at any offset without moving the stream.
+    // The open file, read at any offset without moving the stream. Reads
+    // are positioned: another thread may read the same handle meanwhile.
     virtual unsigned long long GetFileLength();
     virtual unsigned long ReadAt(unsigned long long offset, void* buffer, unsigned long n);
 

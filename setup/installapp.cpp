@@ -9,10 +9,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "package/check.h"
+#include "package/checkthread.h"
 #include "package/stream.h"
 #include "progress/exitcodes.h"
-#include "progress/progressdlg.h"
 #include "resources/resource_ids.h"
 #include "silent.h"
 #include "wizard.h"
@@ -22,56 +21,6 @@ static CInstallApp s_app;
 // The report of a silent run: it shows no window, so what would be a
 // message goes there.
 static CSilentReport* s_silent = 0;
-
-// A check that takes longer than this shows its progress.
-#define KV_CHECK_QUIET_MS 400
-
-// Shows the package check's progress in the progress dialog, once the
-// check has taken long enough for a user to wonder.
-class CCheckProgress : public CPackageVisitor
-{
-public:
-    CCheckProgress(const char* path)
-        : m_nInflated(0), m_nUninstaller(0), m_dialog(0), m_nStarted(::GetTickCount()), m_bShown(0),
-          m_bTried(0), m_pszPath(path)
-    {
-    }
-    virtual ~CCheckProgress()
-    {
-        if (m_bShown)
-            m_dialog.DestroyWindow();
-    }
-    virtual void OnProgress(unsigned long long done, unsigned long long total)
-    {
-        if (!m_bTried && !s_silent && ::GetTickCount() - m_nStarted >= KV_CHECK_QUIET_MS) {
-            m_bTried = 1;
-            m_bShown = m_dialog.Create(IDD_PROGRESS, 0) == 1;
-            if (m_bShown) {
-                ::SetDlgItemTextA(m_dialog.m_hWnd, IDC_PROGRESS_ACTION, "Checking package:");
-                ::SetDlgItemTextA(m_dialog.m_hWnd, IDC_PROGRESS_ITEM, m_pszPath);
-                m_dialog.ShowWindow(SW_SHOW);
-            }
-        }
-        if (m_bShown && total > 0)
-            m_dialog.SetPosition((int)(done * 1000 / total), 1000);
-    }
-    // What the package inflates to, for the run's check of the free space.
-    virtual void OnEntry(long, unsigned long, unsigned long long inflated, unsigned, unsigned, const char*)
-    {
-        m_nInflated += inflated;
-    }
-    virtual void OnUninstaller(unsigned long length) { m_nUninstaller = length; }
-
-    unsigned long long m_nInflated;
-    unsigned long m_nUninstaller;
-
-private:
-    CProgressDlg m_dialog;
-    DWORD m_nStarted;
-    int m_bShown;
-    int m_bTried;
-    const char* m_pszPath;
-};
 
 // Tells the user why nothing can be installed.
 static void Refuse(CInstallApp* app, const char* text)
@@ -115,10 +64,18 @@ static void NoWindow(CInstallApp* app)
 }
 
 // The installation with /S: no window, no question, no pause. It takes
-// over the package the setup opened and checked.
-static void RunSilent(CInstallApp* app, CPackageStream* package, unsigned long long inflated,
-                      unsigned long uninstaller, CSetupCommandLine& options, CSilentReport& report)
+// over the package the setup opened; nobody reads pages meanwhile, so the
+// check's end is waited for first, and a damaged package is refused before
+// anything else is looked at.
+static void RunSilent(CInstallApp* app, CPackageStream* package, CCheckThread& check, CSetupCommandLine& options,
+                      CSilentReport& report)
 {
+    if (!check.Wait()) {
+        char text[1024];
+        check.UserMessage(text, sizeof(text));
+        Refuse(app, text);
+        return;
+    }
     CSilentSetup* setup = new (std::nothrow) CSilentSetup;
     if (!setup) {
         report.Problem("Stopped: there is not enough memory to run the setup");
@@ -128,7 +85,7 @@ static void RunSilent(CInstallApp* app, CPackageStream* package, unsigned long l
     if (!setup->OpenPackage(package))
         Refuse(app, setup->GetPackageError());
     else {
-        setup->SetSpaceNeeded(inflated, uninstaller);
+        setup->SetSpaceNeeded(check.GetInflated(), check.GetUninstaller());
         app->m_nExitCode = setup->Run(options, report);
     }
     delete setup;
@@ -144,43 +101,45 @@ void CInstallApp::Run()
     if (options.m_bSilent && !StartSilent(this, options, understood, report))
         return;
 
-    // The whole package is checked before the wizard reads anything of it
-    // or writes anything: a damaged record never reaches the project
-    // loader. The check reads the very file the wizard then installs from,
-    // through the one handle that stays open until the run ends.
+    // The package is opened once; its one handle stays open until the run
+    // ends, and the check reads the very file the run installs from. The
+    // record and text blocks are checked before the wizard reads them (a
+    // damaged record never reaches the project loader); the entries are
+    // checked on a thread of their own while the pages show, and the run
+    // waits for that check's verdict before its first write.
     CPackageStream* package = new (std::nothrow) CPackageStream;
-    if (!package) {
+    CCheckThread* check = package ? new (std::nothrow) CCheckThread : 0;
+    if (!package || !check) {
         Refuse(this, "There is not enough memory to run the setup.");
+        delete package;
         return;
     }
     if (!package->Open(m_pszModulePath)) {
         Refuse(this, package->GetErrorText());
+        delete check;
         delete package;
         return;
     }
-    unsigned long long inflated = 0;
-    unsigned long uninstaller = 0;
-    {
-        CCheckProgress progress(package->GetPath());
-        CPackageCheck check(&progress);
-        if (!check.Check(package, package->GetPath(), package->GetStart(), package->GetSize())) {
-            char text[1024];
-            check.UserMessage(text, sizeof(text));
-            Refuse(this, text);
-            delete package;
-            return;
-        }
-        inflated = progress.m_nInflated;
-        uninstaller = progress.m_nUninstaller;
+    if (!check->CheckRecord(package->GetHandle(), package->GetPath(), package->GetStart(), package->GetSize())) {
+        char text[1024];
+        check->UserMessage(text, sizeof(text));
+        Refuse(this, text);
+        delete check;
+        delete package;
+        return;
     }
+    check->Start();
     if (options.m_bSilent) {
-        RunSilent(this, package, inflated, uninstaller, options, report);
+        RunSilent(this, package, *check, options, report);
+        // The check has ended before the handle closes.
+        delete check;
         delete package;
         return;
     }
     CWizardDlg* wizard = new (std::nothrow) CWizardDlg(0, package);
     delete package;
     if (!wizard) {
+        delete check;
         Refuse(this, "There is not enough memory to run the setup.");
         return;
     }
@@ -190,12 +149,15 @@ void CInstallApp::Run()
         // /D= without /S: the destination page starts with that folder.
         if (understood && options.m_bDestination)
             wizard->m_strMainDir = options.m_szDestination;
-        wizard->SetSpaceNeeded(inflated, uninstaller);
+        wizard->SetCheck(check);
         // The wizard makes its pages as its window opens: without them it
         // never opened.
         wizard->DoModal();
         if (!wizard->m_pPages[KvPageWelcome])
             NoWindow(this);
     }
+    // The check reads through the wizard's handle: it ends (stopped, when
+    // the person cancelled) before the wizard closes it.
+    delete check;
     delete wizard;
 }

@@ -34,7 +34,8 @@ VEK_END_MESSAGE_MAP()
 #define KV_SIDE_HEIGHT 275
 
 CWizardDlg::CWizardDlg(CWnd* parent, CPackageStream* package)
-    : CDialog(IDD_WIZARD, parent), m_nPageBase(KV_PAGE_BASE), m_nPage(0)
+    : CDialog(IDD_WIZARD, parent), m_nPageBase(KV_PAGE_BASE), m_nPage(0), m_nStoppedCode(KV_EXIT_STOPPED),
+      m_pCheck(0)
 {
     for (int i = 0; i < KV_PAGE_COUNT; ++i)
         m_pPages[i] = 0;
@@ -260,9 +261,9 @@ void CWizardDlg::OnOK()
             // Nothing was written: the setup ends with the reason.
             ::MessageBoxA(0, m_strStopped.GetBuffer(0) ? m_strStopped.GetBuffer(0) : "", "Install",
                           MB_ICONERROR | MB_OK);
-            SetExitCode(KV_EXIT_STOPPED);
+            SetExitCode(m_nStoppedCode);
             DestroyWindow();
-            ::PostQuitMessage(KV_EXIT_STOPPED);
+            ::PostQuitMessage(m_nStoppedCode);
             return;
         }
         WriteConfiguration();

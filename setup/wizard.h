@@ -11,6 +11,8 @@
 
 #define KV_PAGE_COUNT 12
 
+class CCheckThread;
+
 // Page indices.
 enum KvPage {
     KvPageWelcome,
@@ -49,8 +51,12 @@ public:
     void DisplayCompressedFile(CDialog* page, int controlId);
 
     // The whole installation, with the progress dialog on show. 0 when it
-    // stopped before its first write (m_strStopped says why).
+    // stopped before its first write (m_strStopped says why, and
+    // m_nStoppedCode is the program's exit code).
     int RunInstallation();
+    // The package check under way; the run waits for its verdict (showing
+    // its progress) and starts only on a sound package.
+    void SetCheck(CCheckThread* check) { m_pCheck = check; }
     // Writes the product settings file from the settings pages.
     void WriteConfiguration();
     // Lists in one warning what the installation could not do, if anything.
@@ -68,6 +74,7 @@ public:
     CDialog* m_pPages[KV_PAGE_COUNT];
     CBitmap m_bmpSide;
     CFont m_fontTitle;
+    int m_nStoppedCode;
 
     VEK_DECLARE_MESSAGE_MAP(CWizardDlg)
 
@@ -79,6 +86,9 @@ private:
     void ShowPage(int page);
     void SkipForward();
     void SkipBack();
+    int AwaitCheck();
+
+    CCheckThread* m_pCheck;
 };
 
 #endif

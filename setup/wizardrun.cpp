@@ -8,6 +8,8 @@
 #include <string.h>
 
 #include "classlib/controls.h"
+#include "package/checkthread.h"
+#include "progress/exitcodes.h"
 #include "progress/progressmonitor.h"
 #include "progress/warning.h"
 #include "resources/resource_ids.h"
@@ -21,6 +23,8 @@ int CWizardDlg::RunInstallation()
     if (edit)
         edit->GetWindowTextA(destination, sizeof(destination));
 
+    if (!AwaitCheck())
+        return 0;
     // Without its window the run goes on unseen.
     CProgressDlg progress(0);
     int shown = progress.Create(m_nPageBase + 9, 0) == 1;
@@ -33,6 +37,51 @@ int CWizardDlg::RunInstallation()
         progress.DestroyWindow();
     }
     return ran;
+}
+
+// How often the bar of a check under way moves while the run waits.
+#define KV_CHECK_POLL_MS 100
+
+// The run waits for the package check if it has not ended, with its
+// progress on show; it starts only on a sound package, with the space the
+// check found the package needs. 0 (the message in m_strStopped, exit code
+// 1) for a damaged package: nothing has been written.
+int CWizardDlg::AwaitCheck()
+{
+    if (!m_pCheck)
+        return 1;
+    if (!m_pCheck->IsDone()) {
+        // Nobody reads pages any more: the check takes every processor.
+        m_pCheck->Hurry();
+        // The check's own progress window, gone before the run's shows:
+        // the run's bar starts from its left edge.
+        CProgressDlg progress(0);
+        int shown = progress.Create(m_nPageBase + 9, 0) == 1;
+        if (shown) {
+            ::SetDlgItemTextA(progress.m_hWnd, IDC_PROGRESS_ACTION, "Checking package:");
+            ::SetDlgItemTextA(progress.m_hWnd, IDC_PROGRESS_ITEM, m_pCheck->GetName());
+            progress.ShowWindow(SW_SHOW);
+        }
+        while (!m_pCheck->WaitFor(KV_CHECK_POLL_MS)) {
+            unsigned long done = 0, total = 0;
+            m_pCheck->GetProgress(&done, &total);
+            if (shown && total > 0)
+                progress.SetPosition((int)((unsigned long long)done * 1000 / total), 1000);
+        }
+        if (shown) {
+            progress.EndDialog(1);
+            progress.DestroyWindow();
+        }
+    }
+    if (!m_pCheck->Wait()) {
+        char text[1024];
+        m_pCheck->UserMessage(text, sizeof(text));
+        m_strStopped = text;
+        m_nStoppedCode = KV_EXIT_NO_PACKAGE;
+        return 0;
+    }
+    SetSpaceNeeded(m_pCheck->GetInflated(), m_pCheck->GetUninstaller());
+    return 1;
 }
 
 static int CheckState(CWnd* box)

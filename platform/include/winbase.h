@@ -113,7 +113,18 @@ typedef struct _SECURITY_ATTRIBUTES {
     BOOL bInheritHandle;
 } SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
 
-typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
+/* ReadFile's and WriteFile's position: with a handle opened without
+ * FILE_FLAG_OVERLAPPED the call reads or writes at Offset (and OffsetHigh)
+ * and returns when done, whatever the handle's file pointer; the pointer
+ * ends up behind the bytes moved. Reading at or past the end of the file
+ * fails with ERROR_HANDLE_EOF. */
+typedef struct _OVERLAPPED {
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+} OVERLAPPED, *LPOVERLAPPED;
 
 typedef struct _SYSTEMTIME {
     WORD wYear;
@@ -257,6 +268,40 @@ DWORD WINAPI GetTickCount(void);
 void WINAPI ExitProcess(UINT exitCode);
 LPSTR WINAPI GetCommandLineA(void);
 
+/* Threads and events. A thread's handle is signalled once its function has
+ * returned; an event's while it is set (an auto-reset event is reset again
+ * by the wait it ends). CloseHandle closes either; a thread goes on after
+ * its handle is closed. */
+#define WAIT_OBJECT_0 0x00000000UL
+#define WAIT_TIMEOUT 0x00000102UL
+#define WAIT_FAILED 0xFFFFFFFFUL
+typedef DWORD (WINAPI* LPTHREAD_START_ROUTINE)(LPVOID parameter);
+HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
+                           LPVOID parameter, DWORD flags, LPDWORD threadId);
+HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name);
+BOOL WINAPI SetEvent(HANDLE event);
+BOOL WINAPI ResetEvent(HANDLE event);
+DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD milliseconds);
+/* Values shared between threads, read and changed whole. */
+LONG WINAPI InterlockedExchange(LONG volatile* target, LONG value);
+LONG WINAPI InterlockedExchangeAdd(LONG volatile* target, LONG value);
+LONG WINAPI InterlockedCompareExchange(LONG volatile* target, LONG value, LONG comparand);
+/* The machine's processors (the rest of the structure stays zero). */
+typedef struct _SYSTEM_INFO {
+    WORD wProcessorArchitecture;
+    WORD wReserved;
+    DWORD dwPageSize;
+    LPVOID lpMinimumApplicationAddress;
+    LPVOID lpMaximumApplicationAddress;
+    DWORD_PTR dwActiveProcessorMask;
+    DWORD dwNumberOfProcessors;
+    DWORD dwProcessorType;
+    DWORD dwAllocationGranularity;
+    WORD wProcessorLevel;
+    WORD wProcessorRevision;
+} SYSTEM_INFO, *LPSYSTEM_INFO;
+void WINAPI GetSystemInfo(LPSYSTEM_INFO info);
+
 int WINAPI lstrlenA(LPCSTR text);
 LPSTR WINAPI lstrcpyA(LPSTR target, LPCSTR source);
 LPSTR WINAPI lstrcpynA(LPSTR target, LPCSTR source, int size);
@@ -275,6 +320,7 @@ int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b);
 #define MoveFileEx MoveFileExA
 #define SetFileAttributes SetFileAttributesA
 #define CreateFile CreateFileA
+#define CreateEvent CreateEventA
 #define GetPrivateProfileString GetPrivateProfileStringA
 #define GetPrivateProfileInt GetPrivateProfileIntA
 #define WritePrivateProfileString WritePrivateProfileStringA

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +93,20 @@ struct HeldWrites
 };
 HeldWrites g_held = {-1, 0, {0}};
 int g_flushAtExit;
+// The held bytes and the write errors they leave are shared by every
+// thread that touches a handle (the package check reads on a thread of its
+// own): one lock guards them. It is recursive, as Hold flushes.
+pthread_mutex_t g_heldLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+
+class CHeldLock
+{
+public:
+    CHeldLock() { pthread_mutex_lock(&g_heldLock); }
+    ~CHeldLock() { pthread_mutex_unlock(&g_heldLock); }
+
+private:
+    CHeldLock(const CHeldLock&);
+};
 
 void FlushAtExit()
 {
@@ -102,6 +117,7 @@ void FlushAtExit()
 // straight to the file, behind whatever was held before it.
 int Hold(int index, const void* buffer, DWORD count)
 {
+    CHeldLock lock;
     if (g_held.index != index || count >= kHeldBytes || g_held.used + count > kHeldBytes) {
         KvFlushWrites();
         if (count >= kHeldBytes || g_handles[index].writeError)
@@ -120,6 +136,7 @@ int Hold(int index, const void* buffer, DWORD count)
 // Reports a held-back write that failed, once. 1 when there was none.
 int ReportWriteError(KvFileHandle* entry)
 {
+    CHeldLock lock;
     if (!entry->writeError)
         return 1;
     KvSetErrorFromErrno(entry->writeError == EBADF ? EACCES : entry->writeError, 0);
@@ -131,6 +148,7 @@ int ReportWriteError(KvFileHandle* entry)
 
 void KvFlushWrites()
 {
+    CHeldLock lock;
     if (g_held.index < 0)
         return;
     KvFileHandle* entry = &g_handles[g_held.index];
@@ -332,17 +350,21 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD share, LPS
     return handle;
 }
 
+// With an OVERLAPPED the read is positioned (pread): threads reading one
+// handle at offsets of their own never move each other's place. The file
+// pointer is left behind the bytes read, as Windows leaves it.
 extern "C" BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED overlapped)
 {
-    (void)overlapped;
     if (read)
         *read = 0;
     KvFileHandle* entry = KvLookUpHandle(file);
     if (!entry)
         return FALSE;
+    off_t at = overlapped ? (off_t)(((unsigned long long)overlapped->OffsetHigh << 32) | overlapped->Offset) : 0;
     DWORD done = 0;
     while (done < count) {
-        ssize_t n = ::read(entry->fd, (char*)buffer + done, count - done);
+        ssize_t n = overlapped ? ::pread(entry->fd, (char*)buffer + done, count - done, at + (off_t)done)
+                               : ::read(entry->fd, (char*)buffer + done, count - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -355,6 +377,17 @@ extern "C" BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD
     }
     if (read)
         *read = done;
+    if (overlapped) {
+        overlapped->Internal = 0;
+        overlapped->InternalHigh = done;
+        lseek(entry->fd, at + (off_t)done, SEEK_SET);
+        // A positioned read that starts at or past the end reads nothing
+        // and fails.
+        if (done == 0 && count > 0) {
+            SetLastError(ERROR_HANDLE_EOF);
+            return FALSE;
+        }
+    }
     return TRUE;
 }
 
@@ -365,6 +398,7 @@ extern "C" BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWO
     if (written)
         *written = 0;
     // The handle's own held-back bytes stay held: this write goes behind them.
+    CHeldLock lock;
     int index = IndexOf(file);
     KvFileHandle* entry = index >= 0 && index == g_held.index ? &g_handles[index] : KvLookUpHandle(file);
     if (!entry)
@@ -483,6 +517,8 @@ extern "C" BOOL WINAPI FlushFileBuffers(HANDLE file)
 
 extern "C" BOOL WINAPI CloseHandle(HANDLE object)
 {
+    if (KvIsSyncHandle(object))
+        return KvCloseSyncHandle(object);
     KvFileHandle* entry = KvLookUpHandle(object);
     if (!entry)
         return FALSE;

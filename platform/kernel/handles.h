@@ -64,4 +64,9 @@ HANDLE KvHandleForDescriptor(int fd);
 // stream over fd is closed.
 void KvReleaseDescriptor(int fd);
 
+// Thread and event handles (threads.cpp) take values no file handle takes:
+// 1 for a value in their range; CloseHandle closes them there.
+int KvIsSyncHandle(HANDLE handle);
+BOOL KvCloseSyncHandle(HANDLE handle);
+
 #endif

@@ -18,9 +18,12 @@ FORM says how the copy is run:
     beside-setup  program.img followed by FILE is install.1 beside it
     beside-sound  FILE is install.1 beside the sound setup
     none          a program without a package and no install.1
-EXPECT is "damaged" or "missing" (the message the setup refuses with), or
-"shown": the setup goes on, and FILE.script is a user who reads the readme
-and licence pages and then cancels.
+EXPECT is "damaged" or "missing" (the message the setup refuses with, as it
+starts), "damaged-run" (the damage lies behind the record and text blocks,
+which is checked while the pages show: the setup refuses with the damaged
+message when the person starts the installation), or "shown": the setup
+goes on, and FILE.script is a user who reads the readme and licence pages
+and then cancels.
 """
 import os
 import struct
@@ -207,15 +210,19 @@ def main():
 
     # Cut at every boundary of the record and of the sections after it, and
     # inside every section.
+    # What lies behind the record and text blocks is checked while the
+    # pages show.
+    def at_run(section):
+        return "damaged-run" if section in ("entry", "uninstaller") else "damaged"
     for section, name, a, b in walk.items:
-        packaged("cut before %s" % name, package[:a])
+        packaged("cut before %s" % name, package[:a], at_run(section))
         if section == "record":
             continue
         if name.endswith("zlib data") and b - a > 1:
-            packaged("cut inside %s" % name, package[:(a + b) // 2])
-            packaged("cut before the last byte of %s" % name, package[:b - 1])
+            packaged("cut inside %s" % name, package[:(a + b) // 2], at_run(section))
+            packaged("cut before the last byte of %s" % name, package[:b - 1], at_run(section))
         elif b - a > 1:
-            packaged("cut inside %s" % name, package[:a + (b - a) // 2])
+            packaged("cut inside %s" % name, package[:a + (b - a) // 2], at_run(section))
     # Inside the record: an integer, a string's length, its text, its NUL,
     # the record checksum.
     record = {name: (a, b) for section, name, a, b in walk.items if section == "record"}
@@ -247,14 +254,19 @@ def main():
             packaged("byte changed in %s" % name, data, "shown",
                      shown(text(data, "readme"), text(data, "licence")))
         elif name.endswith(" length"):
-            packaged("byte changed in %s" % name, changed(a))
+            # The last text block one byte longer or shorter still lies
+            # within the package: the entries behind it are found out of
+            # place. The readme's puts the licence's length out of place.
+            last = name == ("licence length" if walk.licence == 1 else "readme length")
+            packaged("byte changed in %s" % name, changed(a),
+                     "damaged-run" if last or section in ("entry", "uninstaller") else "damaged")
         elif name.endswith("zlib data"):
-            packaged("byte changed inside %s" % name, changed((a + b) // 2))
-            packaged("byte changed in the Adler-32 of %s" % name, changed(b - 1))
+            packaged("byte changed inside %s" % name, changed((a + b) // 2), "damaged-run")
+            packaged("byte changed in the Adler-32 of %s" % name, changed(b - 1), "damaged-run")
         elif name == "uninstaller data" and walk.uninstaller == 1:
             # The installed uninstaller: a Windows program carries its
             # checksum, an ELF program its tables.
-            packaged("byte changed in the checksummed uninstaller", changed(a + (b - a) * 3 // 4))
+            packaged("byte changed in the checksummed uninstaller", changed(a + (b - a) * 3 // 4), "damaged-run")
         # The dates of entries carry no check.
     for k in range(4):
         offset = bytearray(struct.pack("<I", start))

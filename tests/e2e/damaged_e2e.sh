@@ -7,7 +7,9 @@
 # them). Each copy runs as a self-extracting setup and as install.1 beside
 # a program without a package, with a scripted user who answers the
 # message box; each self-extracting copy also with /S and no scripted user.
-# Every damaged copy is refused with its message and exit code 1, and leaves no destination folder, no uninstaller, no Start-menu folder
+# Every damaged copy is refused with its message and exit code 1 (damage
+# in the record or text blocks as the setup starts, damage behind them when
+# the installation is started after the pages), and leaves no destination folder, no uninstaller, no Start-menu folder
 # and no Uninstall key; a changed readme or licence text (which carries no
 # checksum) is shown as it is.
 #   damaged_e2e.sh MACHINE_FILE BIN_DIR SOURCE_DIR
@@ -43,6 +45,12 @@ uninstall_key="HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$p
 printf '%s\n' 'answer OK "This setup cannot install the product: its installation data is damaged or incomplete" ...' \
   >"$work/damaged.script"
 printf '%s\n' 'answer OK "The installation data of this setup cannot be found" ...' >"$work/missing.script"
+# Damage behind the record and text blocks is told when the person starts
+# the installation, after every page: nothing has been written by then.
+printf '%s\n' 'click 102' 'click 102' 'check 239' 'click 102' 'click 102' 'click 102' 'click 102' 'click 102' \
+  'click 102' 'click 102' 'expect 204 "You are now ready to install Zorva Test."' 'click 102' \
+  'answer OK "This setup cannot install the product: its installation data is damaged or incomplete" ...' \
+  >"$work/damaged-run.script"
 : >"$work/none.script"
 
 # One worker's share of the copies: every WORKERS-th line from FIRST, on a

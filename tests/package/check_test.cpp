@@ -8,8 +8,10 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "package/check.h"
+#include "package/checkthread.h"
 #include "package/stream.h"
 #include "tests/package/package_builder.h"
 
@@ -393,4 +395,242 @@ TEST(PackageStream, FileHeldWhileOpen)
     EXPECT_STREQ(product, "Held");
     stream.Close();
     EXPECT_TRUE(DeleteFileA("held.pkg"));
+}
+
+namespace {
+
+// The totals a one-thread check's visitor sees, for comparison with the
+// check thread's.
+class CTotalsSeen : public CPackageVisitor
+{
+public:
+    CTotalsSeen() : inflated(0), uninstaller(0) {}
+    virtual void OnEntry(long, unsigned long, unsigned long long n, unsigned, unsigned, const char*) { inflated += n; }
+    virtual void OnUninstaller(unsigned long n) { uninstaller = n; }
+    unsigned long long inflated;
+    unsigned long uninstaller;
+};
+
+}  // namespace
+
+// The check on its own thread hands over the same verdict, problem and
+// totals as the check in one go, for sound and damaged packages. The thread
+// is held by an event until the test lets it go: meanwhile it has not
+// ended, and the package stream reads the same handle (the wizard's pages);
+// both read at offsets of their own.
+TEST(CheckThread, HandsOverTheVerdict)
+{
+    std::string text = "hello, world, hello, world";
+    std::string stream = PackageBuilder::Compress(text);
+    std::string early = stream.substr(0, stream.size() - 1);
+    std::string changed = stream;
+    changed[changed.size() / 2] ^= 0x10;
+    std::string program = WindowsProgram(600);
+    std::string entries = EntryOf(stream, (unsigned long)stream.size());
+    std::string tail = Le32((unsigned long)program.size()) + program;
+    std::string sound = OneFileRecord(1) + entries + tail;
+    std::string brokenRecord = sound;
+    brokenRecord[10] ^= 0x01;
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int recordSound;
+        int sound;
+    } cases[] = {
+        {"sound", sound, 1, 1},
+        {"record damaged", brokenRecord, 0, 0},
+        {"zlib stream ending early", OneFileRecord(1) + EntryOf(early, (unsigned long)early.size()) + tail, 1, 0},
+        {"a byte changed in the stream", OneFileRecord(1) + EntryOf(changed, (unsigned long)changed.size()) + tail,
+         1, 0},
+        {"entry length beyond the file", OneFileRecord(1) + EntryOf(stream, 0xFFFFFFF0UL), 1, 0},
+        {"no uninstaller item", OneFileRecord(1) + entries, 1, 0},
+        {"uninstaller program damaged", OneFileRecord(1) + entries + tail.substr(0, tail.size() - 1) + "x", 1, 0},
+        {"bytes after the last item", sound + "xyz", 1, 0},
+    };
+    for (const Case& c : cases) {
+        WriteBytes("thread.pkg", c.bytes);
+        CTotalsSeen seen;
+        CPackageCheck whole(&seen);
+        EXPECT_EQ(whole.Check("thread.pkg"), c.sound) << c.what;
+
+        CPackageStream package;
+        ASSERT_TRUE(package.OpenPackageFile("thread.pkg")) << c.what;
+        HANDLE hold = CreateEventA(0, TRUE, FALSE, 0);
+        ASSERT_NE(hold, (HANDLE)0);
+        {
+            CCheckThread check;
+            check.SetHold(hold);
+            EXPECT_EQ(check.CheckRecord(package.GetHandle(), "thread.pkg", package.GetStart(), package.GetSize()),
+                      c.recordSound)
+                << c.what;
+            if (c.recordSound) {
+                EXPECT_TRUE(check.Start()) << c.what;
+                EXPECT_FALSE(check.IsDone()) << c.what;
+            }
+            // The stream reads the record's start while the check is held.
+            unsigned char head[8];
+            EXPECT_EQ(package.Read(head, 8), 8u) << c.what;
+            EXPECT_EQ(head[0], 100) << c.what;
+            EXPECT_TRUE(SetEvent(hold));
+            EXPECT_EQ(check.Wait(), c.sound) << c.what;
+            EXPECT_TRUE(check.IsDone()) << c.what;
+            CPackageCheck& verdict = check.GetCheck();
+            EXPECT_EQ(verdict.GetPart(), whole.GetPart()) << c.what;
+            EXPECT_STREQ(verdict.GetItem(), whole.GetItem()) << c.what;
+            EXPECT_STREQ(verdict.GetProblem(), whole.GetProblem()) << c.what;
+            EXPECT_EQ(verdict.GetOffset(), whole.GetOffset()) << c.what;
+            if (c.sound) {
+                EXPECT_EQ(check.GetInflated(), (unsigned long long)text.size()) << c.what;
+                EXPECT_EQ(check.GetUninstaller(), (unsigned long)program.size()) << c.what;
+                EXPECT_EQ(seen.inflated, check.GetInflated()) << c.what;
+                EXPECT_EQ(seen.uninstaller, check.GetUninstaller()) << c.what;
+                unsigned long done = 0, total = 0;
+                check.GetProgress(&done, &total);
+                EXPECT_EQ(done, package.GetSize()) << c.what;
+                EXPECT_EQ(total, package.GetSize()) << c.what;
+            } else {
+                char message[1024];
+                check.UserMessage(message, sizeof(message));
+                EXPECT_NE(strstr(message, "This setup cannot install the product"), nullptr) << c.what;
+                EXPECT_NE(strstr(message, whole.GetProblem()), nullptr) << c.what;
+            }
+            // The stream read on where it stood, untouched by the check.
+            EXPECT_EQ(package.GetPosition(), 8u) << c.what;
+            EXPECT_FALSE(package.Failed()) << c.what;
+        }
+        CloseHandle(hold);
+        package.Close();
+        EXPECT_TRUE(DeleteFileA("thread.pkg")) << c.what;
+    }
+}
+
+// A check stopped while it is held (the person cancelled the setup) ends
+// as failed, and its thread is gone before the package's handle closes.
+TEST(CheckThread, StoppedWhileHeld)
+{
+    std::string stream = PackageBuilder::Compress("stop");
+    WriteBytes("stopped.pkg", OneFileRecord() + EntryOf(stream, (unsigned long)stream.size()));
+    CPackageStream package;
+    ASSERT_TRUE(package.OpenPackageFile("stopped.pkg"));
+    HANDLE hold = CreateEventA(0, TRUE, FALSE, 0);
+    CCheckThread check;
+    check.SetHold(hold);
+    ASSERT_TRUE(check.CheckRecord(package.GetHandle(), "stopped.pkg", package.GetStart(), package.GetSize()));
+    ASSERT_TRUE(check.Start());
+    EXPECT_FALSE(check.IsDone());
+    check.Stop();
+    EXPECT_TRUE(check.IsDone());
+    EXPECT_FALSE(check.Wait());
+    EXPECT_EQ(check.GetCheck().GetPart(), KvPartFile);
+    CloseHandle(hold);
+    package.Close();
+    EXPECT_TRUE(DeleteFileA("stopped.pkg"));
+}
+
+namespace {
+
+// Every entry the walk reports, in order, as one text.
+class CEntriesSeen : public CPackageVisitor
+{
+public:
+    virtual void OnEntry(long index, unsigned long stored, unsigned long long inflated, unsigned date, unsigned time,
+                         const char* target)
+    {
+        char line[700];
+        snprintf(line, sizeof(line), "%ld %lu %llu %u %u %s\n", index, stored, inflated, date, time, target);
+        text += line;
+    }
+    virtual void OnUninstaller(unsigned long n) { text += "uninstaller " + std::to_string(n) + "\n"; }
+    std::string text;
+};
+
+}  // namespace
+
+// The entries split between threads in batches give the verdict, the
+// problem (part, item, offset, words) and the visitor's view of one thread,
+// wherever the damage lies: in the first batch, across a batch's edge, in
+// the last entry, in a header, or behind the entries.
+TEST(CheckThread, SplitBetweenThreadsGivesOneThreadsVerdict)
+{
+    const int count = 600;  // more than two batches
+    std::vector<std::string> streams;
+    for (int i = 0; i < count; ++i)
+        streams.push_back(PackageBuilder::Compress(std::string((size_t)(i % 37) * 50, (char)('a' + i % 26)) +
+                                                   std::to_string(i)));
+    std::string program = WindowsProgram(600);
+    // The package with entry damaged changed by change (or none).
+    auto Build = [&](int damaged, int how) {
+        PackageBuilder b;
+        RecordHead(b, "Split").Int(count);
+        for (int i = 0; i < count; ++i)
+            b.Int(1).Str("%MAINDIR%\\F" + std::to_string(i) + ".TXT").Int(0);
+        b.Int(0);
+        RecordTail(b, 1);
+        for (int i = 0; i < count; ++i) {
+            std::string s = streams[i];
+            unsigned long length = (unsigned long)s.size();
+            if (i == damaged && how == 0)
+                s[s.size() / 2] ^= 0x20;                 // a changed byte
+            if (i == damaged && how == 1)
+                s[s.size() - 1] ^= 0x01;                 // its Adler-32
+            if (i == damaged && how == 2)
+                length += 3, s += "xyz";                 // bytes after the stream
+            if (i == damaged && how == 3)
+                length = 0x7FFFFFF0UL;                   // a header that lies
+            b.Bytes(EntryOf(s, length));
+            if (i == damaged && how == 3)
+                break;
+        }
+        std::string bytes = b.bytes;
+        if (how != 3)
+            bytes += Le32((unsigned long)program.size()) + program;
+        if (how == 4)
+            bytes += "trailing";
+        if (how == 5)
+            bytes = bytes.substr(0, bytes.size() - program.size() - 4 - 5);  // cut inside the last entry
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        int damaged;
+        int how;
+    } cases[] = {
+        {"sound", -1, -1},
+        {"entry 0 Adler-32", 0, 1},
+        {"entry 36 changed", 36, 0},
+        {"entry 255 Adler-32", 255, 1},
+        {"entry 256 changed (second batch)", 256, 0},
+        {"entry 300 bytes after its stream", 300, 2},
+        {"entry 599 changed", 599, 0},
+        {"entry 10 header lies", 10, 3},
+        {"entry 511 header lies", 511, 3},
+        {"bytes after the uninstaller", -1, 4},
+        {"cut inside the last entry", -1, 5},
+    };
+    for (const Case& c : cases) {
+        WriteBytes("split.pkg", Build(c.damaged, c.how));
+        CEntriesSeen oneSeen;
+        CPackageCheck one(&oneSeen);
+        int oneSound = one.Check("split.pkg");
+        EXPECT_EQ(oneSound, c.damaged < 0 && c.how < 0) << c.what << ": " << one.GetProblem();
+        // Workers read the package stream's handle at offsets of their own.
+        CPackageStream package;
+        ASSERT_TRUE(package.OpenPackageFile("split.pkg")) << c.what;
+        for (int threads : {2, 3, 16}) {
+            CCheckPool pool(threads);
+            CEntriesSeen seen;
+            CPackageCheck split(&seen);
+            split.SetWorkers(&pool);
+            EXPECT_EQ(split.Check(&package, "split.pkg", package.GetStart(), package.GetSize()), oneSound)
+                << c.what << ", " << threads << " threads";
+            EXPECT_EQ(split.GetPart(), one.GetPart()) << c.what << ", " << threads << " threads";
+            EXPECT_STREQ(split.GetItem(), one.GetItem()) << c.what << ", " << threads << " threads";
+            EXPECT_STREQ(split.GetProblem(), one.GetProblem()) << c.what << ", " << threads << " threads";
+            EXPECT_EQ(split.GetOffset(), one.GetOffset()) << c.what << ", " << threads << " threads";
+            EXPECT_TRUE(seen.text == oneSeen.text) << c.what << ", " << threads << " threads";
+        }
+        package.Close();
+    }
+    EXPECT_TRUE(DeleteFileA("split.pkg"));
 }

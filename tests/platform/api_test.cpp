@@ -557,3 +557,121 @@ TEST(GlobalMemoryTest, MoveableBlockLocksToItsData)
 }
 
 } // namespace
+
+// Positioned reads (ReadFile with an OVERLAPPED offset on a handle opened
+// without FILE_FLAG_OVERLAPPED): each reads at its own offset whatever the
+// file pointer, leaves the pointer behind the bytes read, and fails with
+// ERROR_HANDLE_EOF at or past the end of the file.
+TEST_F(ApiTest, PositionedReads)
+{
+    std::string a = Path("a.txt");
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += (char)('A' + i % 26);
+    WriteBinary(a, bytes);
+    HANDLE h = CreateFileA(a.c_str(), GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    struct Case {
+        DWORD offset;
+        DWORD count;
+        BOOL ok;
+        DWORD read;
+    } cases[] = {
+        {0, 10, TRUE, 10},
+        {500, 100, TRUE, 100},
+        {990, 100, TRUE, 10},   // the rest of the file
+        {1000, 10, FALSE, 0},   // at the end
+        {5000, 10, FALSE, 0},   // past it
+        {7, 0, TRUE, 0},        // nothing asked
+    };
+    for (const Case& c : cases) {
+        // The file pointer stands elsewhere: the read does not use it.
+        EXPECT_EQ(SetFilePointer(h, 3, 0, FILE_BEGIN), 3u);
+        OVERLAPPED at;
+        memset(&at, 0, sizeof(at));
+        at.Offset = c.offset;
+        char buffer[128] = {0};
+        DWORD read = 12345;
+        SetLastError(0);
+        BOOL ok = ReadFile(h, buffer, c.count, &read, &at);
+        EXPECT_EQ(ok, c.ok) << "offset " << c.offset;
+        EXPECT_EQ(read, c.read) << "offset " << c.offset;
+        if (!c.ok) {
+            EXPECT_EQ(GetLastError(), (DWORD)ERROR_HANDLE_EOF) << "offset " << c.offset;
+        }
+        if (c.read) {
+            EXPECT_EQ(std::string(buffer, read), bytes.substr(c.offset, c.read));
+            EXPECT_EQ(SetFilePointer(h, 0, 0, FILE_CURRENT), c.offset + c.read) << "offset " << c.offset;
+        }
+    }
+    EXPECT_TRUE(CloseHandle(h));
+}
+
+namespace {
+
+// A thread's work for ThreadsAndEvents: it waits for go, adds to the
+// count, and sets done.
+struct ThreadWork {
+    HANDLE go;
+    HANDLE done;
+    volatile LONG count;
+};
+
+DWORD WINAPI Work(LPVOID parameter)
+{
+    ThreadWork* work = (ThreadWork*)parameter;
+    if (WaitForSingleObject(work->go, INFINITE) != WAIT_OBJECT_0)
+        return 1;
+    InterlockedExchangeAdd(&work->count, 1);
+    SetEvent(work->done);
+    return 0;
+}
+
+}  // namespace
+
+// Threads and events: a thread's handle is signalled once its function has
+// returned; a manual-reset event stays set for every waiter, an
+// auto-reset event lets one wait through and is reset by it.
+TEST(ThreadsTest, ThreadsAndEvents)
+{
+    ThreadWork work;
+    work.go = CreateEventA(0, TRUE, FALSE, 0);
+    work.done = CreateEventA(0, FALSE, FALSE, 0);
+    work.count = 0;
+    ASSERT_NE(work.go, (HANDLE)0);
+    ASSERT_NE(work.done, (HANDLE)0);
+    HANDLE threads[3];
+    for (HANDLE& t : threads) {
+        t = CreateThread(0, 0, Work, &work, 0, 0);
+        ASSERT_NE(t, (HANDLE)0);
+    }
+    // Held by the event: none has ended, nothing is done.
+    for (HANDLE t : threads)
+        EXPECT_EQ(WaitForSingleObject(t, 0), (DWORD)WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(work.done, 0), (DWORD)WAIT_TIMEOUT);
+    EXPECT_EQ(InterlockedCompareExchange(&work.count, 0, 0), 0);
+    // One manual-reset event lets all three go.
+    EXPECT_TRUE(SetEvent(work.go));
+    for (HANDLE t : threads) {
+        EXPECT_EQ(WaitForSingleObject(t, INFINITE), (DWORD)WAIT_OBJECT_0);
+        // An ended thread stays signalled.
+        EXPECT_EQ(WaitForSingleObject(t, 0), (DWORD)WAIT_OBJECT_0);
+        EXPECT_TRUE(CloseHandle(t));
+    }
+    EXPECT_EQ(InterlockedCompareExchange(&work.count, 0, 0), 3);
+    EXPECT_EQ(WaitForSingleObject(work.go, 0), (DWORD)WAIT_OBJECT_0);
+    // The auto-reset event, set three times before anyone waited, lets one
+    // wait through, then none.
+    EXPECT_EQ(WaitForSingleObject(work.done, 0), (DWORD)WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(work.done, 0), (DWORD)WAIT_TIMEOUT);
+    EXPECT_TRUE(ResetEvent(work.go));
+    EXPECT_EQ(WaitForSingleObject(work.go, 0), (DWORD)WAIT_TIMEOUT);
+    EXPECT_EQ(InterlockedExchange(&work.count, 7), 3);
+    EXPECT_EQ(InterlockedCompareExchange(&work.count, 9, 7), 7);
+    EXPECT_EQ(work.count, 9);
+    EXPECT_TRUE(CloseHandle(work.go));
+    EXPECT_TRUE(CloseHandle(work.done));
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    EXPECT_GE(info.dwNumberOfProcessors, 1u);
+}

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "package/checkthread.h"
 #include "package/crc.h"
 #include "package/record.h"
 #include "resources/resource_ids.h"
@@ -122,6 +123,8 @@ struct Wizard {
         EXPECT_TRUE(dlg->HasPackage());
         EXPECT_TRUE(dlg->Create(IDD_WIZARD, 0));
     }
+    // A wizard made and created by the caller.
+    explicit Wizard(CWizardDlg* made) : dlg(made) {}
     ~Wizard()
     {
         if (::IsWindow(dlg->m_hWnd))
@@ -599,4 +602,120 @@ TEST(WizardPackage, TakesOverTheOpenPackage)
     EXPECT_TRUE(dlg->RecordChecksumMatches());
     delete dlg;
     EXPECT_TRUE(DeleteFileA("adopted.pkg"));
+}
+
+namespace {
+
+// Lets a held check go once the run waits for it.
+struct Release {
+    HANDLE waiting;
+    HANDLE hold;
+};
+
+DWORD WINAPI LetGoWhenWaited(LPVOID parameter)
+{
+    Release* release = (Release*)parameter;
+    WaitForSingleObject(release->waiting, INFINITE);
+    SetEvent(release->hold);
+    return 0;
+}
+
+}  // namespace
+
+// The package check runs beside the pages and is held there by the test:
+// the run, started from the Ready page, waits for it (the test lets the
+// check go only once the run waits), and the check's verdict decides: a
+// sound package is installed, a damaged one is refused with its message
+// and exit code 1 before anything is written.
+TEST(WizardCheck, RunWaitsForTheCheckAndTakesItsVerdict)
+{
+    std::string text = "checked beside the pages";
+    std::string stream = PackageBuilder::Compress(text);
+    std::string damaged = stream;
+    damaged[damaged.size() - 1] ^= 0x01;
+    struct Case {
+        const char* what;
+        std::string stream;
+        int sound;
+        const char* folder;  // a fresh one each
+    } cases[] = {
+        {"sound", stream, 1, "checked-sound"},
+        {"an entry's Adler-32 changed", damaged, 0, "checked-damaged"},
+    };
+    for (const Case& c : cases) {
+        DeleteFileA("install.1");
+        PackageBuilder b;
+        RecordHead(b, "Checked", kFolder + "\\" + c.folder).Int(1).Int(1).Str("%MAINDIR%\\CHECKED.TXT").Int(0).Int(0);
+        RecordTail(b);
+        b.RawEntry(c.stream, 0x5C21, 0);
+        WriteBytes("checked.pkg", b.bytes);
+
+        CPackageStream package;
+        ASSERT_TRUE(package.OpenPackageFile("checked.pkg")) << c.what;
+        HANDLE hold = CreateEventA(0, TRUE, FALSE, 0);
+        HANDLE waiting = CreateEventA(0, TRUE, FALSE, 0);
+        CCheckThread* check = new CCheckThread;
+        check->SetHold(hold);
+        check->SetWaitingSignal(waiting);
+        ASSERT_TRUE(check->CheckRecord(package.GetHandle(), "checked.pkg", package.GetStart(), package.GetSize()));
+        ASSERT_TRUE(check->Start());
+        Release release = {waiting, hold};
+        std::string folder = kFolder + "\\" + c.folder;
+        std::string target = folder + "\\CHECKED.TXT";
+        // What an earlier run of the test left is gone before this one.
+        // (The settings file's backups are zorva.bak, zorva.b01 and on.)
+        for (const char* name : {"\\CHECKED.TXT", "\\install.log", "\\zorva.ini", "\\install.jnl", "\\zorva.bak"})
+            DeleteFileA((folder + name).c_str());
+        for (int i = 1; i <= 99; ++i) {
+            char backup[16];
+            snprintf(backup, sizeof(backup), "\\zorva.b%02d", i);
+            DeleteFileA((folder + backup).c_str());
+        }
+        RemoveDirectoryA(folder.c_str());
+        ASSERT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES) << folder;
+        HANDLE helper = CreateThread(0, 0, LetGoWhenWaited, &release, 0, 0);
+        ASSERT_NE(helper, (HANDLE)0);
+
+        {
+            CWizardDlg* dlg = new CWizardDlg(0, &package);
+            Wizard w(dlg);
+            ASSERT_TRUE(dlg->HasPackage()) << c.what;
+            dlg->SetCheck(check);
+            ASSERT_TRUE(dlg->Create(IDD_WIZARD, 0));
+            w.NextUntil(KvPageReady);
+            // Every page has been shown while the check is held.
+            EXPECT_FALSE(check->IsDone()) << c.what;
+            EXPECT_EQ(WaitForSingleObject(waiting, 0), (DWORD)WAIT_TIMEOUT) << c.what;
+            g_app.m_nExitCode = 0;
+            BoxAnswer::s_seen.clear();
+            if (!c.sound)
+                BoxAnswer::Arm(IDOK);
+            w.Press(IDC_NEXT);
+            BoxAnswer::Disarm();
+            EXPECT_TRUE(check->IsDone()) << c.what;
+            if (c.sound) {
+                EXPECT_EQ(w.Page(), KvPageCompleted) << c.what;
+                EXPECT_EQ(ReadBytes(target), text) << c.what;
+                EXPECT_EQ(g_app.m_nExitCode, 0) << c.what;
+            } else {
+                ASSERT_EQ(BoxAnswer::s_seen.size(), 1u) << c.what;
+                EXPECT_EQ(BoxAnswer::s_seen[0].find("Install|This setup cannot install the product: its "
+                                                    "installation data is damaged or incomplete (the data of a "
+                                                    "file to install is damaged)"),
+                          0u)
+                    << BoxAnswer::s_seen[0];
+                EXPECT_EQ(w.QuitCode(), 1) << c.what;
+                EXPECT_EQ(g_app.m_nExitCode, 1) << c.what;
+                EXPECT_EQ(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES) << c.what;
+            }
+            // The check ends before the wizard's handle closes.
+            delete check;
+        }
+        WaitForSingleObject(helper, INFINITE);
+        CloseHandle(helper);
+        CloseHandle(hold);
+        CloseHandle(waiting);
+        g_app.m_nExitCode = 0;
+        EXPECT_TRUE(DeleteFileA("checked.pkg")) << c.what;
+    }
 }

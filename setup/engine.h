@@ -129,6 +129,12 @@ private:
 
     unsigned long long m_nFilesSize;
     unsigned long long m_nUninstallerSize;
+    // The buffers of CopyCompressedFile (compressed input, inflated output
+    // and the existing file's bytes to compare with), made on first use and
+    // kept for the engine's life; null when there was no memory for them
+    // (the entries then go through small buffers on the stack).
+    unsigned char* m_pExtractBuffers;
+    int m_bExtractBuffersTried;
     // The log an earlier installation left in the destination, top line
     // first, and whether one was there that could not be read.
     CStringArray m_earlierLog;

@@ -4,6 +4,7 @@
 
 #include "engine.h"
 
+#include <new>
 #include <string.h>
 #include <zlib.h>
 
@@ -59,13 +60,23 @@ static int BackupName(const char* target, char* backup, size_t size)
     return KvFreeBackupName(stem, backup, size);
 }
 
-// The next n bytes of file are data.
-static int NextBytesAre(HANDLE file, const unsigned char* data, DWORD n)
+// The next n bytes of file are data; compare (at least n bytes) receives
+// them.
+static int NextBytesAre(HANDLE file, const unsigned char* data, DWORD n, unsigned char* compare)
 {
-    unsigned char buffer[512];
     DWORD got = 0;
-    return n <= sizeof(buffer) && ReadFile(file, buffer, n, &got, 0) && got == n && memcmp(buffer, data, n) == 0;
+    return n == 0 || (ReadFile(file, compare, n, &got, 0) && got == n && memcmp(compare, data, n) == 0);
 }
+
+// The sizes of the extraction buffers: whole small entries in one read and
+// one inflate call, and the inflated bytes written in large pieces. Without
+// the memory for them, an entry goes through buffers of kSmallBuffer bytes
+// on the stack: slower, with the same result.
+enum {
+    kInputBuffer = 64 * 1024,
+    kOutputBuffer = 128 * 1024,
+    kSmallBuffer = 512
+};
 
 static int WriteAll(HANDLE file, const void* data, DWORD n)
 {
@@ -142,16 +153,24 @@ int CInstallEngine::CopyCompressedFile(char* entry)
     if (backingUp)
         existing = CreateFileA(target, GENERIC_READ, FILE_SHARE_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
     int same = existing != INVALID_HANDLE_VALUE;
+    if (!m_bExtractBuffersTried) {
+        m_bExtractBuffersTried = 1;
+        m_pExtractBuffers = new (std::nothrow) unsigned char[kInputBuffer + 2 * kOutputBuffer];
+    }
+    unsigned char small[3 * kSmallBuffer];
+    unsigned char* input = m_pExtractBuffers ? m_pExtractBuffers : small;
+    unsigned inputSize = m_pExtractBuffers ? kInputBuffer : kSmallBuffer;
+    unsigned char* output = input + inputSize;
+    unsigned outputSize = m_pExtractBuffers ? kOutputBuffer : kSmallBuffer;
+    unsigned char* compare = output + outputSize;
     z_stream zs;
     memset(&zs, 0, sizeof(zs));
     inflateInit_(&zs, "1.1.2", (int)sizeof(z_stream));
-    unsigned char input[512];
-    unsigned char output[512];
     int result = Z_OK;
     int written = 1;
     unsigned long long inflated = 0;  // zlib's own count is 32 bits wide
     while (length > 0) {
-        unsigned n = length < 512 ? (unsigned)length : 512;
+        unsigned n = length < inputSize ? (unsigned)length : inputSize;
         unsigned got = m_package.Read(input, n);
         length -= n;
         if (got == 0)
@@ -160,16 +179,24 @@ int CInstallEngine::CopyCompressedFile(char* entry)
         zs.avail_in = got;
         // A stream that has ended, or is damaged, consumes no more; the
         // rest of the entry is still read so that the next one is found.
-        while (result == Z_OK && zs.avail_in > 0) {
+        // Output comes in pieces as long as the input lasts, or as long as
+        // it fills the buffer (zlib may hold more for it).
+        while (result == Z_OK) {
             zs.next_out = output;
-            zs.avail_out = sizeof(output);
-            result = inflate(&zs, Z_FULL_FLUSH);
-            DWORD produced = (DWORD)(sizeof(output) - zs.avail_out);
+            zs.avail_out = outputSize;
+            int status = inflate(&zs, Z_NO_FLUSH);
+            DWORD produced = (DWORD)(outputSize - zs.avail_out);
             inflated += produced;
             if (!WriteAll(file, output, produced))
                 written = 0;
-            if (same && !NextBytesAre(existing, output, produced))
+            if (same && !NextBytesAre(existing, output, produced, compare))
                 same = 0;
+            // No progress without more input: the next piece brings it.
+            if (status == Z_BUF_ERROR)
+                break;
+            result = status;
+            if (zs.avail_in == 0 && zs.avail_out > 0)
+                break;
         }
         if (zs.avail_in > 0)
             result = Z_DATA_ERROR;  // bytes after the end of the stream

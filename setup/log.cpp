@@ -13,12 +13,14 @@
 #include "progress/warning.h"
 
 CInstallEngine::CInstallEngine()
-    : m_nWrittenBytes(0), m_bNoPauses(0), m_nFilesSize(0), m_nUninstallerSize(0), m_bEarlierLogUnread(0)
+    : m_nWrittenBytes(0), m_bNoPauses(0), m_nFilesSize(0), m_nUninstallerSize(0), m_pExtractBuffers(0),
+      m_bExtractBuffersTried(0), m_bEarlierLogUnread(0)
 {
 }
 
 CInstallEngine::~CInstallEngine()
 {
+    delete[] m_pExtractBuffers;
 }
 
 int CInstallEngine::AppendLog(const char* format, ...)

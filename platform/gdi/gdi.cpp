@@ -865,6 +865,7 @@ BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, in
   int usesSource = RopUsesSource(rop);
   Dc* s = usesSource ? AsDc(src) : 0;
   if (usesSource && (!s || !s->surface || !s->surface->pixels)) return FALSE;
+  if (s && !s->memory) KvPaintPending();
   if (width == 0 || height == 0 || (usesSource && (ws == 0 || hs == 0))) return TRUE;
   RECT area;
   if (!DrawArea(d, &area)) return TRUE;
@@ -920,6 +921,7 @@ BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xs
 COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
   Dc* d = AsDc(dc);
   if (!d || !d->surface || !d->surface->pixels) return CLR_INVALID;
+  if (!d->memory) KvPaintPending();
   if (d->memory && d->s.bitmap == StockObject(-1)) return CLR_INVALID;
   RECT area;
   if (!DrawArea(d, &area)) return CLR_INVALID;

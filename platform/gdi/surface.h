@@ -29,6 +29,10 @@ HDC KvCreateSurfaceDC(KvSurface* surface, int originX, int originY, const RECT* 
 int KvIsWindowDC(HDC dc, HWND window);
 void KvFreeSurfaceDC(HDC dc);
 
+/* Draws what USER left pending in visible windows (see KvDeferPaint):
+ * called before pixels of a window are read. */
+void KvPaintPending(void);
+
 uint32_t KvColourToPixel(COLORREF colour);
 COLORREF KvPixelToColour(uint32_t pixel);
 

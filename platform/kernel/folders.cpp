@@ -105,12 +105,32 @@ int MapNewName(const char* windowsPath, char* host, size_t size)
     return written > 0 && (size_t)written < size;
 }
 
+// lstat of a host path that the mapping may have looked at already: 1 when
+// an entry is there, with st filled.
+int LstatAgain(const KvFound* found, const char* host, struct stat* st)
+{
+    if (!found->looked)
+        return lstat(host, st) == 0;
+    if (found->exists)
+        *st = found->st;
+    return found->exists;
+}
+
 // The host path of a name and the entry found there (a link itself, not
 // what it points to); 1, or 0 with the last error set.
 int MapAndLstat(const char* windowsPath, char* host, size_t size, struct stat* st)
 {
-    if (!KvMapPath(windowsPath, host, size))
+    KvFound found;
+    if (!KvMapPathFound(windowsPath, host, size, &found))
         return 0;
+    if (found.looked) {
+        if (!found.exists) {
+            KvSetNotFoundError(&found, host);
+            return 0;
+        }
+        *st = found.st;
+        return 1;
+    }
     if (lstat(host, st) != 0) {
         KvSetErrorFromErrno(errno, host);
         return 0;
@@ -124,8 +144,14 @@ extern "C" BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attri
 {
     (void)attributes;
     char host[KV_HOST_PATH_MAX];
-    if (!KvMapPath(path, host, sizeof host))
+    KvFound found;
+    if (!KvMapPathFound(path, host, sizeof host, &found))
         return FALSE;
+    // Whatever is there already keeps the name.
+    if (found.looked && found.exists) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
     KvStep("a folder created", host);
     if (mkdir(host, 0777) != 0) {
         KvSetErrorFromErrno(errno == ENOENT ? ENOTDIR : errno, host);
@@ -155,10 +181,14 @@ extern "C" BOOL WINAPI RemoveDirectoryA(LPCSTR path)
 extern "C" BOOL WINAPI DeleteFileA(LPCSTR path)
 {
     char host[KV_HOST_PATH_MAX];
-    if (!KvMapPath(path, host, sizeof host))
+    KvFound found;
+    if (!KvMapPathFound(path, host, sizeof host, &found))
         return FALSE;
     struct stat st;
-    if (lstat(host, &st) == 0 && !KvShareAllowsDelete(st.st_dev, st.st_ino)) {
+    int present = found.looked ? found.exists : lstat(host, &st) == 0;
+    if (found.looked && found.exists)
+        st = found.st;
+    if (present && !KvShareAllowsDelete(st.st_dev, st.st_ino)) {
         SetLastError(ERROR_SHARING_VIOLATION);
         return FALSE;
     }
@@ -178,7 +208,8 @@ extern "C" BOOL WINAPI MoveFileA(LPCSTR existing, LPCSTR target)
     struct stat source;
     if (!MapAndLstat(existing, from, sizeof from, &source))
         return FALSE;
-    if (!KvMapPath(target, to, sizeof to))
+    KvFound found;
+    if (!KvMapPathFound(target, to, sizeof to, &found))
         return FALSE;
     if (!KvShareAllowsDelete(source.st_dev, source.st_ino)) {
         SetLastError(ERROR_SHARING_VIOLATION);
@@ -186,7 +217,7 @@ extern "C" BOOL WINAPI MoveFileA(LPCSTR existing, LPCSTR target)
     }
     KvStep("a name moved", from, to);
     struct stat present;
-    if (lstat(to, &present) == 0) {
+    if (LstatAgain(&found, to, &present)) {
         // The same file under another case is a rename of its case only.
         if (present.st_dev != source.st_dev || present.st_ino != source.st_ino) {
             SetLastError(ERROR_ALREADY_EXISTS);
@@ -243,10 +274,11 @@ extern "C" BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
     struct stat source;
     if (!MapAndLstat(existing, from, sizeof from, &source))
         return FALSE;
-    if (!KvMapPath(target, to, sizeof to))
+    KvFound found;
+    if (!KvMapPathFound(target, to, sizeof to, &found))
         return FALSE;
     struct stat present;
-    int exists = lstat(to, &present) == 0;
+    int exists = LstatAgain(&found, to, &present);
     if ((exists && present.st_dev == source.st_dev && present.st_ino == source.st_ino) ||
         (!exists && (flags & MOVEFILE_COPY_ALLOWED)))
         return MoveFileA(existing, target);
@@ -333,10 +365,18 @@ extern "C" BOOL WINAPI CopyFileA(LPCSTR existing, LPCSTR target, BOOL failIfExis
 extern "C" DWORD WINAPI GetFileAttributesA(LPCSTR path)
 {
     char host[KV_HOST_PATH_MAX];
-    if (!KvMapPath(path, host, sizeof host))
+    KvFound found;
+    if (!KvMapPathFound(path, host, sizeof host, &found))
         return INVALID_FILE_ATTRIBUTES;
     struct stat st;
-    if (stat(host, &st) != 0) {
+    if (found.looked && !found.exists) {
+        KvSetNotFoundError(&found, host);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    // A link is followed to what it points to.
+    if (found.looked && !S_ISLNK(found.st.st_mode)) {
+        st = found.st;
+    } else if (stat(host, &st) != 0) {
         KvSetErrorFromErrno(errno, host);
         return INVALID_FILE_ATTRIBUTES;
     }

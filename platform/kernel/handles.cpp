@@ -19,6 +19,8 @@ namespace {
 
 enum { kMaxHandles = 2048 };
 KvFileHandle g_handles[kMaxHandles];
+// Slots from here on have never been used.
+int g_handlesTop = 0;
 thread_local DWORD g_lastError = 0;
 
 // FILETIME counts 100 ns steps from 1601-01-01; the host counts seconds
@@ -45,6 +47,25 @@ void FromTimespec(const struct timespec* time, FILETIME* out)
                                                       (unsigned long long)time->tv_nsec / 100;
     out->dwLowDateTime = (DWORD)value;
     out->dwHighDateTime = (DWORD)(value >> 32);
+}
+
+// A handle taking part in sharing knows its file's identity; 0 for one that
+// takes no part (or whose descriptor cannot tell).
+int Identify(KvFileHandle* entry)
+{
+    if (!entry->sharing)
+        return 0;
+    if (!entry->identified) {
+        struct stat st;
+        if (fstat(entry->fd, &st) != 0) {
+            entry->sharing = 0;
+            return 0;
+        }
+        entry->dev = st.st_dev;
+        entry->ino = st.st_ino;
+        entry->identified = 1;
+    }
+    return 1;
 }
 
 void Reapply(KvFileHandle* entry)
@@ -189,6 +210,8 @@ HANDLE KvNewHandle(int fd, int ownsFd, int isFolder)
             continue;
         KvFileHandle* entry = &g_handles[i];
         memset(entry, 0, sizeof *entry);
+        if (i >= g_handlesTop)
+            g_handlesTop = i + 1;
         entry->used = 1;
         entry->fd = fd;
         entry->ownsFd = ownsFd;
@@ -201,9 +224,9 @@ HANDLE KvNewHandle(int fd, int ownsFd, int isFolder)
 
 int KvShareAllowsOpen(unsigned long long dev, unsigned long long ino, int reads, int writes, DWORD share)
 {
-    for (int i = 0; i < kMaxHandles; i++) {
+    for (int i = 0; i < g_handlesTop; i++) {
         const KvFileHandle* e = &g_handles[i];
-        if (!e->used || !e->sharing || e->dev != dev || e->ino != ino)
+        if (!e->used || !Identify(&g_handles[i]) || e->dev != dev || e->ino != ino)
             continue;
         if ((reads && !(e->share & FILE_SHARE_READ)) || (writes && !(e->share & FILE_SHARE_WRITE)) ||
             (e->reads && !(share & FILE_SHARE_READ)) || (e->writes && !(share & FILE_SHARE_WRITE)))
@@ -214,9 +237,9 @@ int KvShareAllowsOpen(unsigned long long dev, unsigned long long ino, int reads,
 
 int KvShareAllowsDelete(unsigned long long dev, unsigned long long ino)
 {
-    for (int i = 0; i < kMaxHandles; i++) {
+    for (int i = 0; i < g_handlesTop; i++) {
         const KvFileHandle* e = &g_handles[i];
-        if (e->used && e->sharing && e->dev == dev && e->ino == ino && !(e->share & FILE_SHARE_DELETE))
+        if (e->used && Identify(&g_handles[i]) && e->dev == dev && e->ino == ino && !(e->share & FILE_SHARE_DELETE))
             return 0;
     }
     return 1;
@@ -257,7 +280,8 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD share, LPS
     (void)attributes;
     (void)templateFile;
     char host[KV_HOST_PATH_MAX];
-    if (!KvMapPath(path, host, sizeof host))
+    KvFound found;
+    if (!KvMapPathFound(path, host, sizeof host, &found))
         return INVALID_HANDLE_VALUE;
     int reading = (access & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
     int writing = (access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0;
@@ -288,8 +312,15 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD share, LPS
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
+    // What is there, a link followed to what it points to.
     struct stat st;
-    int existed = stat(host, &st) == 0;
+    int existed;
+    if (found.looked && (!found.exists || !S_ISLNK(found.st.st_mode))) {
+        existed = found.exists;
+        st = found.st;
+    } else {
+        existed = stat(host, &st) == 0;
+    }
     if (existed && S_ISDIR(st.st_mode)) {
         // A folder opens only for its attributes and times, and only when
         // asked for with backup semantics.
@@ -336,16 +367,13 @@ extern "C" HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD share, LPS
         close(fd);
         return handle;
     }
-    struct stat opened;
-    if (fstat(fd, &opened) == 0) {
-        KvFileHandle* entry = &g_handles[IndexOf(handle)];
-        entry->sharing = 1;
-        entry->dev = opened.st_dev;
-        entry->ino = opened.st_ino;
-        entry->reads = reading;
-        entry->writes = writing;
-        entry->share = share;
-    }
+    // The file's identity is asked of the descriptor when a share mode is
+    // first checked against this handle.
+    KvFileHandle* entry = &g_handles[IndexOf(handle)];
+    entry->sharing = 1;
+    entry->reads = reading;
+    entry->writes = writing;
+    entry->share = share;
     SetLastError(existsError && existed ? ERROR_ALREADY_EXISTS : 0);
     return handle;
 }
@@ -522,7 +550,10 @@ extern "C" BOOL WINAPI CloseHandle(HANDLE object)
     KvFileHandle* entry = KvLookUpHandle(object);
     if (!entry)
         return FALSE;
-    Reapply(entry);
+    // A handle that owns its descriptor has put its times back after each
+    // of its writes already; one lent to a C stream has not.
+    if (!entry->ownsFd)
+        Reapply(entry);
     int ok = ReportWriteError(entry);
     if (entry->ownsFd && close(entry->fd) != 0 && ok) {
         KvSetErrorFromErrno(errno, 0);

@@ -21,6 +21,7 @@ struct KvFileHandle
     // others do (CreateFileA's access and share mode); 0 for handles that
     // do not take part in sharing.
     int sharing;
+    int identified;   // dev and ino are known (asked of fd when first needed)
     unsigned long long dev;
     unsigned long long ino;
     int reads;

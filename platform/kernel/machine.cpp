@@ -6,7 +6,10 @@
 #include "handles.h"
 
 #include <dirent.h>
+#include <limits.h>
+#include <pthread.h>
 #include <stdarg.h>
+#include <stdint.h>
 #include <new>
 #include <stdio.h>
 #include <errno.h>
@@ -14,6 +17,7 @@
 #include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,19 +209,27 @@ int AddComponents(CPathParts* parts, const char* text, int fromWindows)
             length--;
         if (length == 0)
             continue;
-        char ansi[MAX_PATH + 1];
         if (length > MAX_PATH) {
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return 0;
         }
+        int plain = 1;  // ASCII only: the same bytes in UTF-8
         for (size_t i = 0; i < length; i++) {
             unsigned char c = (unsigned char)start[i];
-            if (c < 32 || strchr("<>:\"|?*", c)) {
+            if (c < 32 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*') {
                 SetLastError(ERROR_INVALID_NAME);
                 return 0;
             }
-            ansi[i] = (char)c;
+            if (c >= 0x80)
+                plain = 0;
         }
+        if (plain) {
+            if (!PushName(parts, start, length))
+                return 0;
+            continue;
+        }
+        char ansi[MAX_PATH + 1];
+        memcpy(ansi, start, length);
         ansi[length] = 0;
         char utf8[MAX_PATH * 3 + 1];
         if (!KvAnsiToUtf8(ansi, utf8, sizeof utf8)) {
@@ -272,19 +284,319 @@ int SplitWindowsPath(const char* path, CPathParts* parts)
 
 // Host folder of a drive: C: and any drive with a drive_<letter> folder in
 // the prefix, Z: is the host root.
+// A drive once found stays: the prefix's drive folders are the machine's
+// own and outlive its programs.
 int DriveRoot(char drive, char* root, size_t size)
 {
+    static int s_found[26];
     if (drive == 'Z') {
         root[0] = 0;
         return 1;
     }
-    KvFormat(root, size, "%s/drive_%c", KvPrefix(), drive | 0x20);
+    const char* prefix = KvPrefix();
+    size_t length = strlen(prefix);
+    if (length + sizeof "/drive_x" > size) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return 0;
+    }
+    memcpy(root, prefix, length);
+    memcpy(root + length, "/drive_x", sizeof "/drive_x");
+    root[length + 7] = (char)(drive | 0x20);
+    int index = (drive | 0x20) - 'a';
+    if (index >= 0 && index < 26 && s_found[index])
+        return 1;
     struct stat st;
     if (stat(root, &st) != 0 || !S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return 0;
     }
+    if (index >= 0 && index < 26)
+        s_found[index] = 1;
     return 1;
+}
+
+// The names of a folder, for the question a path look-up asks of a name
+// not there in the case given: is there one in another case? Each listing
+// keeps, per hash of a name folded to upper case, how many names of the
+// folder have it, so that the answer "none" takes no reading of the folder.
+// The kernel reports every change of a listed folder (inotify), whoever
+// makes it; the changes are applied before a listing is used, so a listing
+// is never behind the folder. A folder moved or removed, or changes lost
+// to a full event queue, drop listings. Where the host offers no such
+// reports, every look-up reads the folder as before.
+struct CListing
+{
+    char* path;
+    unsigned long long dev;
+    unsigned long long ino;
+    int wd;
+    unsigned lastUse;
+    // Open addressing: key 0 is a free slot; a count of 0 keeps the slot
+    // for its key until the table grows.
+    uint32_t* keys;
+    uint32_t* counts;
+    size_t capacity;
+    size_t used;
+};
+
+enum {
+    kMaxListings = 32,
+    // A folder of more names than this is read at every look-up instead.
+    kMaxListedNames = 1 << 16
+};
+
+CListing g_listings[kMaxListings];
+int g_notify = -2;  // the inotify descriptor; -1 when there is none
+unsigned g_listingClock;
+pthread_mutex_t g_listingLock = PTHREAD_MUTEX_INITIALIZER;
+
+uint32_t FoldedHash(const char* name)
+{
+    uint32_t h = 2166136261u;
+    const unsigned char* p = (const unsigned char*)name;
+    while (*p) {
+        unsigned c = FoldCase(NextCodePoint(&p));
+        for (int i = 0; i < 4; i++) {
+            h ^= (c >> (8 * i)) & 0xFF;
+            h *= 16777619u;
+        }
+    }
+    return h ? h : 1;
+}
+
+uint32_t* Slot(CListing* l, uint32_t key)
+{
+    size_t mask = l->capacity - 1;
+    for (size_t i = key & mask;; i = (i + 1) & mask) {
+        if (l->keys[i] == key || l->keys[i] == 0)
+            return &l->keys[i];
+    }
+}
+
+// Watches are numbered from 1; 0 is none.
+void DropListing(CListing* l)
+{
+    if (l->wd > 0)
+        inotify_rm_watch(g_notify, l->wd);
+    free(l->path);
+    delete[] l->keys;
+    delete[] l->counts;
+    memset(l, 0, sizeof *l);
+}
+
+void DropAllListings()
+{
+    for (int i = 0; i < kMaxListings; i++)
+        DropListing(&g_listings[i]);
+}
+
+int Grow(CListing* l)
+{
+    size_t capacity = l->capacity ? l->capacity * 2 : 64;
+    uint32_t* keys = new (std::nothrow) uint32_t[capacity];
+    uint32_t* counts = new (std::nothrow) uint32_t[capacity];
+    if (!keys || !counts) {
+        delete[] keys;
+        delete[] counts;
+        return 0;
+    }
+    memset(keys, 0, capacity * sizeof *keys);
+    memset(counts, 0, capacity * sizeof *counts);
+    uint32_t* oldKeys = l->keys;
+    uint32_t* oldCounts = l->counts;
+    size_t oldCapacity = l->capacity;
+    l->keys = keys;
+    l->counts = counts;
+    l->capacity = capacity;
+    l->used = 0;
+    for (size_t i = 0; i < oldCapacity; i++) {
+        if (oldKeys[i] && oldCounts[i]) {
+            uint32_t* slot = Slot(l, oldKeys[i]);
+            *slot = oldKeys[i];
+            counts[slot - keys] = oldCounts[i];
+            l->used++;
+        }
+    }
+    delete[] oldKeys;
+    delete[] oldCounts;
+    return 1;
+}
+
+// A name came into the folder (1) or left it (-1). 0 when the listing
+// could not take it and has to go.
+int Count(CListing* l, const char* name, int change)
+{
+    if (!strcmp(name, ".") || !strcmp(name, ".."))
+        return 1;
+    uint32_t key = FoldedHash(name);
+    uint32_t* slot = Slot(l, key);
+    if (*slot == 0) {
+        if (change < 0)
+            return 1;
+        if ((l->used + 1) * 2 > l->capacity) {
+            if (l->used >= kMaxListedNames || !Grow(l))
+                return 0;
+            slot = Slot(l, key);
+        }
+        *slot = key;
+        l->used++;
+    }
+    uint32_t* count = &l->counts[slot - l->keys];
+    if (change > 0)
+        (*count)++;
+    else if (*count > 0)
+        (*count)--;
+    return 1;
+}
+
+CListing* ListingOfWatch(int wd)
+{
+    for (int i = 0; i < kMaxListings; i++) {
+        if (g_listings[i].path && g_listings[i].wd == wd)
+            return &g_listings[i];
+    }
+    return 0;
+}
+
+// Applies the changes the kernel has reported since the last time.
+void ApplyChanges()
+{
+    static char buffer[16384] __attribute__((aligned(__alignof__(struct inotify_event))));
+    for (;;) {
+        ssize_t n = read(g_notify, buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        for (ssize_t at = 0; at < n;) {
+            const struct inotify_event* e = (const struct inotify_event*)(buffer + at);
+            at += (ssize_t)(sizeof *e + e->len);
+            if (e->mask & IN_Q_OVERFLOW) {
+                DropAllListings();
+                continue;
+            }
+            CListing* l = ListingOfWatch(e->wd);
+            if (!l)
+                continue;
+            if (e->mask & IN_IGNORED) {
+                l->wd = 0;  // the kernel dropped the watch itself
+                DropListing(l);
+            } else if (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
+                DropListing(l);
+            } else if (e->len > 0 && (e->mask & (IN_CREATE | IN_MOVED_TO))) {
+                if (!Count(l, e->name, 1))
+                    DropListing(l);
+            } else if (e->len > 0 && (e->mask & (IN_DELETE | IN_MOVED_FROM))) {
+                Count(l, e->name, -1);
+            }
+        }
+        // Room left for one more event of the longest name: the queue was
+        // empty when it was read.
+        if ((size_t)n + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof buffer)
+            return;
+    }
+}
+
+// Lists the folder at path (a folder with the identity st): watched first,
+// then read, so that no change falls between the two. Null when it cannot
+// be listed.
+CListing* MakeListing(const char* path, const struct stat* st)
+{
+    int wd = inotify_add_watch(g_notify, path,
+                               IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                   IN_MOVE_SELF | IN_ONLYDIR);
+    if (wd <= 0)
+        return 0;
+    // The same folder under another path has its listing already.
+    if (ListingOfWatch(wd))
+        return 0;
+    CListing* l = &g_listings[0];
+    for (int i = 0; i < kMaxListings; i++) {
+        if (!g_listings[i].path) {
+            l = &g_listings[i];
+            break;
+        }
+        if (g_listings[i].lastUse < l->lastUse)
+            l = &g_listings[i];
+    }
+    DropListing(l);
+    l->wd = wd;
+    l->path = strdup(path);
+    DIR* dir = l->path ? opendir(path) : 0;
+    struct stat opened;
+    int ok = dir && fstat(dirfd(dir), &opened) == 0 && opened.st_dev == st->st_dev && opened.st_ino == st->st_ino &&
+             Grow(l);
+    l->dev = st->st_dev;
+    l->ino = st->st_ino;
+    struct dirent* entry;
+    while (ok && (entry = readdir(dir)) != 0)
+        ok = Count(l, entry->d_name, 1);
+    if (dir)
+        closedir(dir);
+    if (!ok) {
+        DropListing(l);
+        return 0;
+    }
+    return l;
+}
+
+// The listing of the folder at path, up to date; null when there is none
+// to be had. st is what lstat found at path, or null when it was not looked
+// at.
+CListing* ListingOf(const char* path, const struct stat* st)
+{
+    if (g_notify == -2)
+        g_notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (g_notify < 0)
+        return 0;
+    struct stat now;
+    if (!st || S_ISLNK(st->st_mode)) {
+        if (stat(path, &now) != 0)
+            return 0;
+        st = &now;
+    }
+    if (!S_ISDIR(st->st_mode))
+        return 0;
+    ApplyChanges();
+    CListing* l = 0;
+    for (int i = 0; i < kMaxListings && !l; i++) {
+        if (g_listings[i].path && !strcmp(g_listings[i].path, path))
+            l = &g_listings[i];
+    }
+    // Another folder at the same path (one on the way was moved or
+    // replaced): the listing is of the old one.
+    if (l && (l->dev != (unsigned long long)st->st_dev || l->ino != (unsigned long long)st->st_ino)) {
+        DropListing(l);
+        l = 0;
+    }
+    if (!l)
+        l = MakeListing(path, st);
+    if (l)
+        l->lastUse = ++g_listingClock;
+    return l;
+}
+
+// The name of the folder at path that equals name but for its case, into
+// found (size bytes); 0 when there is none. st as for ListingOf.
+int FindOtherCase(const char* path, const struct stat* st, const char* name, char* found, size_t size)
+{
+    pthread_mutex_lock(&g_listingLock);
+    CListing* l = ListingOf(path, st);
+    int maybe = !l || l->counts[Slot(l, FoldedHash(name)) - l->keys] > 0;
+    pthread_mutex_unlock(&g_listingLock);
+    if (!maybe)
+        return 0;
+    DIR* dir = opendir(path);
+    if (!dir)
+        return 0;
+    int ok = 0;
+    struct dirent* entry;
+    while ((entry = readdir(dir)) != 0) {
+        if (NamesEqualNoCase(entry->d_name, name)) {
+            ok = KvFormat(found, size, "%s", entry->d_name);
+            break;
+        }
+    }
+    closedir(dir);
+    return ok;
 }
 
 } // namespace
@@ -322,10 +634,14 @@ const char* KvProgramsFolder()
     return g_programs;
 }
 
-int KvMapPath(const char* windowsPath, char* hostPath, size_t size)
+int KvMapPathFound(const char* windowsPath, char* hostPath, size_t size, KvFound* found)
 {
     // Whatever is done with the file next sees the writes held back for it.
     KvFlushWrites();
+    found->looked = 0;
+    found->exists = 0;
+    found->error = 0;
+    found->folderIsDir = 0;
     CPathParts* parts = new (std::nothrow) CPathParts;
     if (!parts) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -345,20 +661,32 @@ int KvMapPath(const char* windowsPath, char* hostPath, size_t size)
     // folder that is: one look at the whole path, or at its folder, tells
     // that every folder on the way is there as named.
     int known = 0;  // leading names known to be there as given
+    int wholeMissing = 0;
+    struct stat folder;
+    int folderLooked = 0;
     if (ok && parts->count > 0) {
         size_t whole = used;
-        size_t folder = used;
+        size_t cut = used;
         for (int i = 0; ok && i < parts->count; i++) {
-            folder = whole;
+            cut = whole;
             ok = AppendText(hostPath, size, &whole, "/", 1) &&
                  AppendText(hostPath, size, &whole, parts->names[i], strlen(parts->names[i]));
         }
-        if (ok && PathExists(hostPath)) {
-            known = parts->count;
-        } else if (ok && parts->count > 1) {
-            hostPath[folder] = 0;
-            if (PathExists(hostPath))
-                known = parts->count - 1;
+        if (ok) {
+            found->looked = 1;
+            if (lstat(hostPath, &found->st) == 0) {
+                found->exists = 1;
+                known = parts->count;
+            } else {
+                found->error = errno;
+                wholeMissing = 1;
+                hostPath[cut] = 0;
+                if (lstat(cut ? hostPath : "/", &folder) == 0) {
+                    folderLooked = 1;
+                    found->folderIsDir = S_ISDIR(folder.st_mode);
+                    known = parts->count - 1;
+                }
+            }
         }
         hostPath[used] = 0;
     }
@@ -369,35 +697,47 @@ int KvMapPath(const char* windowsPath, char* hostPath, size_t size)
         ok = AppendText(hostPath, size, &used, "/", 1) && AppendText(hostPath, size, &used, name, strlen(name));
         if (!ok || !lookUp || i < known)
             continue;
-        if (PathExists(hostPath))
+        int last = i == parts->count - 1;
+        // The whole path as given was looked at already.
+        int asLooked = last && wholeMissing && found->looked;
+        if (!asLooked && PathExists(hostPath))
             continue;
         // Not there in this case: look for the name in another case.
         hostPath[mark] = 0;
-        DIR* dir = opendir(mark ? hostPath : "/");
-        const char* found = 0;
-        struct dirent* entry = 0;
-        if (dir) {
-            while ((entry = readdir(dir)) != 0) {
-                if (NamesEqualNoCase(entry->d_name, name)) {
-                    found = entry->d_name;
-                    break;
-                }
-            }
-        }
+        char other[NAME_MAX + 1];
+        int there = FindOtherCase(mark ? hostPath : "/", asLooked && folderLooked ? &folder : 0, name, other,
+                                  sizeof other);
         used = mark;
         ok = AppendText(hostPath, size, &used, "/", 1) &&
-             AppendText(hostPath, size, &used, found ? found : name, strlen(found ? found : name));
-        if (dir)
-            closedir(dir);
-        if (!found)
+             AppendText(hostPath, size, &used, there ? other : name, strlen(there ? other : name));
+        // The path now names another entry than the one looked at.
+        if (there && strcmp(other, name))
+            found->looked = 0;
+        if (!there)
             lookUp = 0;
     }
     if (ok && used == 0)
         ok = AppendText(hostPath, size, &used, "/", 1);
     if (!ok && GetLastError() == 0)
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    if (!ok)
+        found->looked = 0;
     delete parts;
     return ok;
+}
+
+int KvMapPath(const char* windowsPath, char* hostPath, size_t size)
+{
+    KvFound found;
+    return KvMapPathFound(windowsPath, hostPath, size, &found);
+}
+
+void KvSetNotFoundError(const KvFound* found, const char* hostPath)
+{
+    if (found->error == ENOENT && found->folderIsDir)
+        SetLastError(ERROR_FILE_NOT_FOUND);
+    else
+        KvSetErrorFromErrno(found->error, hostPath);
 }
 
 int KvUnmapPath(const char* hostPath, char* windowsPath, size_t size)

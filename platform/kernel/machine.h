@@ -6,6 +6,7 @@
 #define KV_PLATFORM_KERNEL_MACHINE_H
 
 #include <stddef.h>
+#include <sys/stat.h>
 
 #include <windef.h>
 
@@ -29,6 +30,29 @@ const char* KvProgramsFolder();
 // a path that cannot name anything (bad drive, invalid characters, network
 // path, too long).
 int KvMapPath(const char* windowsPath, char* hostPath, size_t size);
+
+// What KvMapPathFound learnt on the way about the host path it gave: when
+// looked is 1, the host entry at exactly that path was looked at (lstat, a
+// link itself) during the mapping: exists tells whether it was there, st
+// holds what was found, error the errno of a missing one; folderIsDir is 1
+// when its folder was found a folder then. Callers use it instead of
+// looking again.
+struct KvFound
+{
+    int looked;
+    int exists;
+    int error;
+    int folderIsDir;
+    struct stat st;
+};
+
+// KvMapPath, with what the mapping found at the host path.
+int KvMapPathFound(const char* windowsPath, char* hostPath, size_t size, KvFound* found);
+
+// Sets the last error for a path whose look-up found nothing (found->looked
+// and not found->exists): as KvSetErrorFromErrno does for its errno, without
+// looking at the folder again when the mapping already saw it.
+void KvSetNotFoundError(const KvFound* found, const char* hostPath);
 
 // The Windows path of a host path: below the prefix's drive_c it is on C:,
 // anything else on Z:. 1/0.

@@ -16,7 +16,14 @@ void KvRedrawNow(HWND h) {
   KvWindow* w = KvWin(h);
   if (!w) return;
   InvalidateRect(h, 0, TRUE);
-  if (KvReallyVisible(w)) KvUpdateTree(w);
+  if (!KvReallyVisible(w)) return;
+  // Windows draws the control at once. Here the pixels show only to a
+  // watch of the scripted user, which looks as drawing ends, and to
+  // whatever reads them (a snapshot, GetPixel, a copy from the window):
+  // without a watch the drawing waits until they are read or the message
+  // loop paints. A progress dialog sets a new text for every file.
+  if (KvScriptWatching()) KvUpdateTree(w);
+  else KvDeferPaint();
 }
 
 LRESULT KvSetTextNow(HWND hwnd, WPARAM wParam, LPARAM lParam) {

@@ -216,6 +216,8 @@ int Perform(const KvScriptLine& l, int timersPending) {
     long id = strtol(w[2].c_str(), &end, 0);
     if (*end) Fail(l.number, "a control identifier", KvScriptQuote(w[2]));
     KvScriptWatch watch = {l.number, w[1], static_cast<int>(id), w[3], w[4]};
+    // What was left to draw before the watch began is drawn before it looks.
+    KvPaintPending();
     g_watches.push_back(watch);
     return KV_SCRIPT_DONE_LINE;
   }
@@ -224,6 +226,10 @@ int Perform(const KvScriptLine& l, int timersPending) {
 }
 
 }  // namespace
+
+int KvScriptWatching(void) {
+  return !g_watches.empty();
+}
 
 void KvScriptDrawn(HWND hwnd) {
   if (g_watches.empty()) return;

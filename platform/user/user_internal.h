@@ -68,6 +68,9 @@ void KvClientScreenRect(const KvWindow* w, RECT* r); // client rectangle, screen
 int KvReallyVisible(const KvWindow* w);
 void KvInvalidateTree(KvWindow* w);
 void KvUpdateTree(KvWindow* w);  // paints everything pending, synchronously
+/* A visible window was left invalid where Windows would have drawn it at
+ * once; KvPaintPending (surface.h) draws it before its pixels are read. */
+void KvDeferPaint(void);
 /* Draws the frame and erases the background of a window at once, as Windows
  * does for a top-level window it shows; what its WM_PAINT draws, and its
  * children, stay pending. */
@@ -108,6 +111,8 @@ enum { KV_SCRIPT_NONE = 0, KV_SCRIPT_DONE_LINE = 1, KV_SCRIPT_WAITING = 2, KV_SC
 int KvScriptStep(int timersPending);
 /* Drawing into a window has ended: the script's watches look at it. */
 void KvScriptDrawn(HWND hwnd);
+/* A watch waits for drawing to end: drawing cannot wait. */
+int KvScriptWatching(void);
 /* The message box a script answers; the box registers itself while it runs. */
 struct KvMessageBoxInfo {
   HWND window;

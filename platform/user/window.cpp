@@ -262,6 +262,22 @@ void KvInvalidateTree(KvWindow* w) {
   for (size_t i = 0; i < w->children.size(); i++) KvInvalidateTree(w->children[i]);
 }
 
+namespace {
+int g_paintDeferred;
+}
+
+void KvDeferPaint(void) {
+  g_paintDeferred = 1;
+}
+
+void KvPaintPending(void) {
+  if (!g_paintDeferred) return;
+  g_paintDeferred = 0;
+  std::vector<KvWindow*> z = KvTopLevels();
+  for (size_t i = 0; i < z.size(); i++)
+    if (KvWin(z[i]->handle)) KvUpdateTree(z[i]);
+}
+
 void KvUpdateTree(KvWindow* w) {
   if (!KvReallyVisible(w)) return;
   HWND h = w->handle;

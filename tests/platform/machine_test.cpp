@@ -21,6 +21,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "kernel/machine.h"
@@ -173,6 +174,86 @@ TEST(PathTableTest, OneFileWhateverTheCaseOfItsName)
     EXPECT_EQ(ReadHost(g_prefix + "/drive_c/WINDOWS/unkv2.exe"), "again");
     EXPECT_EQ(ReadHost(g_prefix + "/drive_c/WINDOWS/UNKV2.EXE"), "<missing>");
     EXPECT_TRUE(DeleteFileA("C:\\WINDOWS\\UNKV2.EXE"));
+}
+
+// A folder is listed once for the names missing in the case given, and the
+// listing follows every change, also those made past the machine by the
+// host (another process): names that come, go or move, many names at once,
+// and another folder put in its place.
+TEST(PathTableTest, ListedFoldersFollowEveryChange)
+{
+    ASSERT_TRUE(CreateDirectoryA("C:\\Listed", 0));
+    const std::string dir = g_prefix + "/drive_c/Listed";
+    auto hostFile = [](const std::string& path) {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << path;
+        close(fd);
+    };
+    auto attributes = [](const char* path, DWORD* error) {
+        SetLastError(0);
+        DWORD a = GetFileAttributesA(path);
+        *error = GetLastError();
+        return a;
+    };
+    DWORD error = 0;
+    // The first missing name lists the folder.
+    EXPECT_EQ(attributes("C:\\Listed\\other.txt", &error), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(error, (DWORD)ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(attributes("C:\\Listed\\none\\other.txt", &error), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(error, (DWORD)ERROR_PATH_NOT_FOUND);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* asked;
+        std::string found;  // empty: missing
+    } steps[] = {
+        {"made by the host", [&] { hostFile(dir + "/Other.TXT"); }, "C:\\LISTED\\other.txt", dir + "/Other.TXT"},
+        {"moved by the host", [&] { ASSERT_EQ(rename((dir + "/Other.TXT").c_str(), (dir + "/Third.txt").c_str()), 0); },
+         "C:\\Listed\\THIRD.TXT", dir + "/Third.txt"},
+        {"moved away", [] {}, "C:\\Listed\\other.txt", ""},
+        {"made here", [] { MakeFile("C:\\Listed\\Mine.DAT", "mine"); }, "C:\\listed\\mine.dat", dir + "/Mine.DAT"},
+        {"deleted by the host", [&] { ASSERT_EQ(unlink((dir + "/Third.txt").c_str()), 0); }, "C:\\Listed\\third.txt", ""},
+        {"deleted here", [] { ASSERT_TRUE(DeleteFileA("C:\\LISTED\\MINE.DAT")); }, "C:\\Listed\\mine.dat", ""},
+        {"another folder in its place",
+         [&] {
+             ASSERT_EQ(rename(dir.c_str(), (dir + ".old").c_str()), 0);
+             ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+             hostFile(dir + "/Fresh.Txt");
+         },
+         "C:\\Listed\\FRESH.TXT", dir + "/Fresh.Txt"},
+        {"a folder in its place whose parent moved",
+         [&] {
+             ASSERT_TRUE(CreateDirectoryA("C:\\Listed\\Inner", 0));
+             ASSERT_EQ(GetFileAttributesA("C:\\Listed\\Inner\\late.txt"), INVALID_FILE_ATTRIBUTES);
+             ASSERT_EQ(rename(dir.c_str(), (dir + ".older").c_str()), 0);
+             ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+             ASSERT_EQ(mkdir((dir + "/Inner").c_str(), 0755), 0);
+             hostFile(dir + "/Inner/Late.Txt");
+         },
+         "C:\\Listed\\Inner\\late.txt", dir + "/Inner/Late.Txt"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(HostOf(step.asked), step.found.empty() ? dir + "/" + (strrchr(step.asked, '\\') + 1) : step.found)
+            << step.what;
+        if (step.found.empty()) {
+            EXPECT_EQ(attributes(step.asked, &error), INVALID_FILE_ATTRIBUTES) << step.what;
+            EXPECT_EQ(error, (DWORD)ERROR_FILE_NOT_FOUND) << step.what;
+        } else {
+            EXPECT_NE(attributes(step.asked, &error), INVALID_FILE_ATTRIBUTES) << step.what;
+        }
+    }
+    // Many names at once, each found in the other case.
+    for (int i = 0; i < 300; i++)
+        hostFile(dir + "/Many" + std::to_string(i) + ".Bin");
+    int found = 0;
+    for (int i = 0; i < 300; i++) {
+        std::string asked = "C:\\Listed\\MANY" + std::to_string(i) + ".bin";
+        found += HostOf(asked.c_str()) == dir + "/Many" + std::to_string(i) + ".Bin";
+    }
+    EXPECT_EQ(found, 300);
+    EXPECT_EQ(HostOf("C:\\Listed\\many300.bin"), dir + "/many300.bin");
+    system(("rm -rf '" + dir + "' '" + dir + ".old' '" + dir + ".older'").c_str());
 }
 
 // Every letter folds, the first and last of the alphabet too: a name

@@ -314,6 +314,40 @@ TEST(ControlTest, CtlColorStaticReachesTheParentWithTheControlsDc) {
   DeleteObject(g_red);
 }
 
+// A static's new text shows at once to whatever reads the window's pixels,
+// with no paint message in between: read directly, or copied from the
+// window; and the next text replaces it.
+TEST(ControlTest, NewTextShowsToWhoeverReadsThePixels) {
+  g_red = 0;  // the parent leaves the colours to the control
+  HWND p = Parent();
+  HWND s = Control(p, "STATIC", SS_LEFT, 15, "");
+  Pump();
+  auto textPixels = [&](bool copied) {
+    HDC dc = GetDC(s);
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 120, 24);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    if (copied) BitBlt(memory, 0, 0, 120, 24, dc, 0, 0, SRCCOPY);
+    int n = 0;
+    for (int y = 0; y < 24; y++)
+      for (int x = 0; x < 120; x++)
+        if (GetPixel(copied ? memory : dc, x, y) == GetSysColor(COLOR_WINDOWTEXT)) n++;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(s, dc);
+    return n;
+  };
+  EXPECT_EQ(0, textPixels(false));
+  for (int copied = 0; copied < 2; copied++) {
+    SetWindowTextA(s, "WWWW");
+    EXPECT_GT(textPixels(copied != 0), 20) << copied;
+    SetWindowTextA(s, "");
+    EXPECT_EQ(0, textPixels(copied != 0)) << copied;
+  }
+  DestroyWindow(p);
+}
+
 // Pixels of the selection colour in the rows top to bottom of a window.
 int HighlightIn(HWND w, int top, int bottom) {
   RECT r;

@@ -264,6 +264,68 @@ TEST(Extraction, SizesAndStreams)
     EXPECT_EQ(e.Log(), expected);
 }
 
+// Entries larger than every buffer of the extraction: a run of one letter
+// packs so small that one read holds all of it while its output takes many
+// pieces, and noise takes several reads. In backup mode the existing file is compared piece by piece: only
+// one that holds the very bytes is left alone; one that differs anywhere,
+// even only at its end or in its length, is backed up.
+TEST(Extraction, LargeEntriesInPieces)
+{
+    const std::string letters(1500000, 'k');
+    const std::string noise = Noise(300000, 6);
+    std::string lastByte = letters;
+    lastByte[lastByte.size() - 1] = 'x';
+    struct Case {
+        const char* name;
+        const std::string* data;
+        char mode;
+        std::string existing;  // empty: no file there before
+        bool backup;
+    } cases[] = {
+        {"letters", &letters, '0', "", false},
+        {"noise", &noise, '0', "", false},
+        {"same", &letters, '3', letters, false},
+        {"samenoise", &noise, '3', noise, false},
+        {"lastbyte", &letters, '3', lastByte, true},
+        {"shorter", &letters, '3', letters.substr(0, 200000), true},
+        {"longer", &noise, '3', noise + "!", true},
+    };
+    CreateDirectoryA("kvt", 0);
+    CreateDirectoryA("kvt\\large", 0);
+    PackageBuilder b;
+    for (const Case& c : cases)
+        b.Entry(*c.data, kDate, kTime);
+    b.Raw(0xC0FFEE);
+    for (const Case& c : cases) {
+        std::string target = std::string("kvt\\large\\") + c.name + ".bin";
+        std::string backup = std::string("kvt\\large\\") + c.name + ".bak";
+        DeleteFileA(target.c_str());
+        DeleteFileA(backup.c_str());
+        if (!c.existing.empty())
+            WriteBytes(target, c.existing);
+    }
+    TestEngine e;
+    e.Open(b.bytes);
+    Lines expected;
+    for (const Case& c : cases) {
+        std::string target = std::string("kvt\\large\\") + c.name + ".bin";
+        std::string backup = std::string("kvt\\large\\") + c.name + ".bak";
+        EXPECT_TRUE(e.Copy(std::string("0") + c.mode + target)) << c.name;
+        EXPECT_TRUE(ReadBytes(target) == *c.data) << c.name;
+        if (c.backup) {
+            EXPECT_TRUE(ReadBytes(backup) == c.existing) << c.name;
+            expected.push_back("Rename \"" + target + "\" \"" + backup + "\"");
+        } else {
+            EXPECT_FALSE(FileExists(backup)) << c.name;
+        }
+        if (c.existing.empty() || c.backup)
+            expected.push_back("CopyFile " + target);
+    }
+    EXPECT_EQ(e.Marker(), 0xC0FFEEul);
+    EXPECT_EQ(e.Log(), expected);
+    EXPECT_EQ(e.m_failures.GetSize(), 0);
+}
+
 // A file is put in place only when its new contents are whole: a target
 // that cannot be made, a damaged entry, or a read-only file in the way
 // leaves every file as it was (in backup mode too: the old file is not

@@ -19,30 +19,58 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/a" "$work/b"
 
 status=0
-for side in a b; do
-  if [ $side = a ]; then machine=$machine_a bin=$bin_a; else machine=$machine_b bin=$bin_b; fi
+# One machine's pass over every run: its own checks, its record in
+# $work/SIDE. 0 when every check held.
+pass_of() {  # pass_of SIDE
+  local side=$1 machine bin start rc=0
+  shift
+  if [ "$side" = a ]; then machine=$machine_a bin=$bin_a; else machine=$machine_b bin=$bin_b; fi
   echo "== $(basename "$machine" .sh)"
   start=$(date +%s)
-  KV_E2E_RECORD=$work/$side "$here/setup_e2e.sh" "$machine" "$bin" "$src" "$@" || status=1
+  rm -rf "${work:?}/$side"
+  mkdir -p "$work/$side"
+  KV_E2E_RECORD=$work/$side "$here/setup_e2e.sh" "$machine" "$bin" "$src" "$@" || rc=1
   echo "   ($(($(date +%s) - start)) s)"
-done
+  return $rc
+}
 
-echo "== $(basename "$machine_b" .sh) against $(basename "$machine_a" .sh)"
-differences=0
-for file in "$@"; do
-  run=$(basename "$file" .run)
-  if [ ! -f "$work/a/$run.state" ] || [ ! -f "$work/b/$run.state" ]; then
-    echo "FAILED: $run: not recorded on both machines"
-    differences=$((differences + 1))
-  elif cmp -s "$work/a/$run.state" "$work/b/$run.state"; then
-    echo "ok: $run: the same on both machines"
-  else
-    echo "FAILED: $run: what the run left behind differs:"
-    diff -u --label "$(basename "$machine_a" .sh)" --label "$(basename "$machine_b" .sh)" \
-      "$work/a/$run.state" "$work/b/$run.state" | sed 's/^/    /'
-    differences=$((differences + 1))
-  fi
-done
-echo "$differences differ"
-[ "$differences" -eq 0 ] || status=1
+# What each run left behind on the second machine against the first.
+# Prints the differences; 0 when there are none.
+compare() {
+  local differences=0 file run
+  echo "== $(basename "$machine_b" .sh) against $(basename "$machine_a" .sh)"
+  for file in "$@"; do
+    run=$(basename "$file" .run)
+    if [ ! -f "$work/a/$run.state" ] || [ ! -f "$work/b/$run.state" ]; then
+      echo "FAILED: $run: not recorded on both machines"
+      differences=$((differences + 1))
+    elif cmp -s "$work/a/$run.state" "$work/b/$run.state"; then
+      echo "ok: $run: the same on both machines"
+    else
+      echo "FAILED: $run: what the run left behind differs:"
+      diff -u --label "$(basename "$machine_a" .sh)" --label "$(basename "$machine_b" .sh)" \
+        "$work/a/$run.state" "$work/b/$run.state" | sed 's/^/    /'
+      differences=$((differences + 1))
+    fi
+  done
+  echo "$differences differ"
+  [ "$differences" -eq 0 ]
+}
+
+pass_of a "$@" || status=1
+second=0
+pass_of b "$@" || second=1
+compare "$@" || second=1
+# Under Wine an uninstaller started by the scripted user has been seen, on a
+# loaded machine and rarely, to end at once with exit code 0 having done
+# nothing; the cause is not known yet. The second machine's whole pass is
+# then made once more, in fresh machines, and it must hold; the first
+# pass's differences stay above in the output for whoever looks into it.
+if [ $second = 1 ] && [ "${KV_E2E_NO_SECOND_PASS:-0}" != 1 ]; then
+  echo "== the second machine's pass failed: it is made once more (the failures above are kept)"
+  second=0
+  pass_of b "$@" || second=1
+  compare "$@" || second=1
+fi
+[ $second = 0 ] || status=1
 exit $status

@@ -234,11 +234,13 @@ windows_payload() {
   mkdir -p "$w"
   windows_nsis_script "$p" "$dir" zlib "$w/nsis-zlib.exe" >"$w/zlib.nsi"
   windows_nsis_script "$p" "$dir" "/SOLID lzma" "$w/nsis-lzma.exe" >"$w/lzma.nsi"
-  echo "== $p: Windows setups, building, $rounds rounds"
+  echo "== $p: Windows setups, building, $rounds rounds (NSIS /SOLID lzma once)"
   for ((r = 1; r <= rounds; r++)); do
-    rm -f "$w"/*.exe
+    rm -f "$w"/nsis-zlib.exe "$w"/ours*.exe
     run "$p" win-makensis-zlib makensis -V1 "$w/zlib.nsi"
-    run "$p" win-makensis-lzma makensis -V1 "$w/lzma.nsi"
+    # The solid lzma setup is there for its size and its install: built
+    # once (on the 200 MB payload one build takes minutes).
+    [ "$r" -eq 1 ] && run "$p" win-makensis-lzma makensis -V1 "$w/lzma.nsi"
     run "$p" win-kvpack "$bin/kvpack" build "$dir/project.toml" --setup "$windows_dir/bin/stub.exe" \
       -o "$w/ours-unsigned.exe" --jobs 2
     run "$p" win-sign osslsigncode sign -certs "$windows_dir/cert.pem" -key "$windows_dir/key.pem" \

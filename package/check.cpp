@@ -69,12 +69,27 @@ CPackageCheck::CPackageCheck(CPackageVisitor* visitor)
 
 CPackageCheck::~CPackageCheck()
 {
+    FreeBuffers();
+}
+
+// The reading and inflating buffers go as soon as the walk is over: the
+// setup keeps its check (the verdict and the totals) through the whole
+// run, which needs that memory for its own lists.
+void CPackageCheck::FreeBuffers()
+{
     delete[] m_pInput;
+    m_pInput = 0;
     delete[] m_pOutput;
+    m_pOutput = 0;
     delete[] m_pWorkerBuffers;
+    m_pWorkerBuffers = 0;
+    m_nWorkerBuffers = 0;
     delete m_pBatch;
+    m_pBatch = 0;
     delete[] m_walk.buffer;
+    memset(&m_walk, 0, sizeof(m_walk));
     delete[] m_targets.buffer;
+    memset(&m_targets, 0, sizeof(m_targets));
 }
 
 unsigned long CPackageCheck::Take(Cursor* cursor, void* buffer, unsigned long n)
@@ -723,6 +738,7 @@ int CPackageCheck::CheckRecord(CPackageSource* source, const char* name, unsigne
     m_nStart = 0;
     m_nSize = size;
     m_nAt = 0;
+    FreeBuffers();
     m_pInput = new (std::nothrow) unsigned char[KV_CHECK_BUFFER];
     m_pOutput = new (std::nothrow) unsigned char[KV_CHECK_BUFFER];
     m_walk.buffer = new (std::nothrow) unsigned char[KV_CHECK_BUFFER];
@@ -735,6 +751,7 @@ int CPackageCheck::CheckRecord(CPackageSource* source, const char* name, unsigne
     m_pVisitor->OnStart(m_nStart, m_nSize);
     if (!WalkRecord()) {
         m_pSource = 0;
+        FreeBuffers();
         return 0;
     }
     return 1;
@@ -746,6 +763,7 @@ int CPackageCheck::CheckRest()
         return 0;
     int sound = WalkRest();
     m_pSource = 0;
+    FreeBuffers();
     return sound;
 }
 

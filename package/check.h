@@ -105,6 +105,7 @@ public:
     void UserMessage(char* text, int size);
 
 private:
+    void FreeBuffers();
     CPackageCheck(const CPackageCheck&);
     int Fail(KvPackagePart part, const char* item, unsigned long offset, const char* problem);
     int Read(void* buffer, unsigned long n, const char* item, KvPackagePart part);

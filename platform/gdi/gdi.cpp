@@ -11,6 +11,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 
 namespace {
 
@@ -252,16 +253,41 @@ KvSurface* KvSurfaceCreate(int width, int height) {
   return s;
 }
 
+/* Large pixel blocks (a window's, a picture's) are mapped pages of their
+ * own rather than heap blocks: a surface that shrinks or goes (a hidden
+ * window's, a deleted bitmap's) gives its memory back to the system at
+ * once, and pages nobody has drawn on yet take none. Small ones (a
+ * button's face, a check mark) stay on the heap, where making and
+ * dropping them costs no system call. Pixels start black (zero). */
+static const size_t kMappedPixels = 64 * 1024;
+
+static size_t PixelBytes(int width, int height) { return static_cast<size_t>(width) * height * 4; }
+
+static uint32_t* NewPixels(int width, int height) {
+  size_t bytes = PixelBytes(width, height);
+  if (bytes < kMappedPixels) return static_cast<uint32_t*>(calloc(bytes, 1));
+  void* p = mmap(0, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? 0 : static_cast<uint32_t*>(p);
+}
+
+static void FreePixels(KvSurface* s) {
+  if (!s->pixels) return;
+  size_t bytes = PixelBytes(s->width, s->height);
+  if (bytes < kMappedPixels) free(s->pixels);
+  else munmap(s->pixels, bytes);
+  s->pixels = 0;
+}
+
 void KvSurfaceResize(KvSurface* s, int width, int height) {
   if (width < 1) width = 1;
   if (height < 1) height = 1;
   if (s->pixels && s->width == width && s->height == height) return;
-  uint32_t* p = static_cast<uint32_t*>(calloc(static_cast<size_t>(width) * height, 4));
+  uint32_t* p = NewPixels(width, height);
   if (!p) return;
   if (s->pixels) {
     for (int y = 0; y < height && y < s->height; y++)
       memcpy(p + y * width, s->pixels + y * s->width, 4 * static_cast<size_t>(width < s->width ? width : s->width));
-    free(s->pixels);
+    FreePixels(s);
   }
   s->pixels = p;
   s->width = width;
@@ -270,7 +296,7 @@ void KvSurfaceResize(KvSurface* s, int width, int height) {
 
 void KvSurfaceFree(KvSurface* s) {
   if (!s) return;
-  free(s->pixels);
+  FreePixels(s);
   delete s;
 }
 

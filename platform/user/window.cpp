@@ -137,12 +137,16 @@ void SendNcDestroy(KvWindow* w) {
 
 /* A top-level window's framebuffer holds at most a screen's width and
  * height of it: more can never be seen at once, and a window as large as
- * its coordinates allow would need gigabytes. Drawing beyond is clipped. */
+ * its coordinates allow would need gigabytes. Drawing beyond is clipped.
+ * A hidden window keeps a single pixel, as nothing can see its others
+ * (the setup's wizard stays hidden through the whole run): showing it
+ * gives it its full size again and repaints it whole. */
 void ResizeSurface(KvWindow* w) {
   if (w->parent) return;
   int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
   if (width > GetSystemMetrics(SM_CXSCREEN)) width = GetSystemMetrics(SM_CXSCREEN);
   if (height > GetSystemMetrics(SM_CYSCREEN)) height = GetSystemMetrics(SM_CYSCREEN);
+  if (!(w->style & WS_VISIBLE)) width = height = 1;
   if (!w->surface) w->surface = KvSurfaceCreate(width, height);
   else KvSurfaceResize(w->surface, width, height);
 }
@@ -373,10 +377,10 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
   Windows()[w->handle] = w;
   if (w->parent) w->parent->children.push_back(w);
   else KvTopLevels().push_back(w);
-  ResizeSurface(w);
   HWND h = w->handle;
   DWORD visible = w->style & WS_VISIBLE;
   w->style &= ~WS_VISIBLE;
+  ResizeSurface(w);
 
   CREATESTRUCTA cs;
   cs.lpCreateParams = param;
@@ -502,7 +506,16 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   switch (index) {
     case GWL_WNDPROC: w->proc = LongToProc(value); break;
     case GWL_USERDATA: w->userData = value; break;
-    case GWL_STYLE: w->style = static_cast<DWORD>(value); break;
+    case GWL_STYLE: {
+      DWORD was = w->style & WS_VISIBLE;
+      w->style = static_cast<DWORD>(value);
+      // A top-level window made visible this way gets its pixels back.
+      if (!w->parent && was != (w->style & WS_VISIBLE)) {
+        ResizeSurface(w);
+        if (!was) KvInvalidateTree(w);
+      }
+      break;
+    }
     case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); break;
     case GWL_ID: w->id = static_cast<int>(value); break;
     default:
@@ -615,6 +628,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int command) {
     if (!w) return was;
     if (show) {
       w->style |= WS_VISIBLE;
+      ResizeSurface(w);
       KvInvalidateTree(w);
       if (w->needSize) {
         w->needSize = 0;
@@ -633,6 +647,7 @@ BOOL WINAPI ShowWindow(HWND hwnd, int command) {
     } else {
       w->style &= ~WS_VISIBLE;
       if (w->parent) KvInvalidateTree(w->parent);
+      else ResizeSurface(w);
       // A hidden window gives up the focus.
       KvWindow* f = KvWin(g_focus);
       while (f && f != w) f = f->parent;

@@ -270,6 +270,42 @@ TEST(WindowTest, FocusVisibilityAndEnabling) {
   EXPECT_TRUE(GetFocus() == 0 || IsWindow(GetFocus()));
 }
 
+// A hidden top-level window gives up its pixels; shown again, it must be
+// whole: painted all over, at its size, also when it was resized hidden.
+TEST(WindowTest, ShownAgainAWindowIsPaintedWhole) {
+  WNDCLASSA wc;
+  memset(&wc, 0, sizeof(wc));
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 0));
+  wc.lpszClassName = "KvRedBackground";
+  RegisterClassA(&wc);
+  HWND top = CreateWindowExA(0, "KvRedBackground", "", WS_POPUP | WS_VISIBLE, 0, 0, 120, 100, 0, 0, 0, 0);
+  ASSERT_TRUE(top != 0);
+  Pump();
+  struct Step {
+    const char* what;
+    int width, height;  // resized while hidden to this, when not 0
+  } steps[] = {{"shown first", 0, 0}, {"hidden and shown", 0, 0}, {"resized hidden", 150, 130}};
+  for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); i++) {
+    SCOPED_TRACE(steps[i].what);
+    if (i > 0) {
+      ShowWindow(top, SW_HIDE);
+      Pump();
+      if (steps[i].width) SetWindowPos(top, 0, 0, 0, steps[i].width, steps[i].height, SWP_NOMOVE | SWP_NOZORDER);
+      ShowWindow(top, SW_SHOW);
+      Pump();
+    }
+    RECT r;
+    GetClientRect(top, &r);
+    HDC dc = GetDC(top);
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, 1, 1));
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, r.right / 2, r.bottom / 2));
+    EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, r.right - 1, r.bottom - 1));
+    ReleaseDC(top, dc);
+  }
+  DestroyWindow(top);
+}
+
 TEST(MessageTest, TimersDeliverWmTimerUntilKilled) {
   HWND w = CreateWindowExA(0, RecordingClass(), "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, 0);
   Pump();

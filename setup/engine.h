@@ -135,6 +135,15 @@ private:
     // (the entries then go through small buffers on the stack).
     unsigned char* m_pExtractBuffers;
     int m_bExtractBuffersTried;
+    // The folder the last product file was created in. Files of one folder
+    // come one after another, and BuildPath tries to create every folder
+    // on the way to each of them: for the next file of the same folder it
+    // is called only if the file then cannot be created.
+    char m_lastFolder[KV_LOG_LINE];
+    // Creates target's temporary file temp, the folders on the way first
+    // unless they were made for the file before. INVALID_HANDLE_VALUE when
+    // it cannot be created.
+    HANDLE CreateTemp(char* target, const char* temp);
     // The log an earlier installation left in the destination, top line
     // first, and whether one was there that could not be read.
     CStringArray m_earlierLog;

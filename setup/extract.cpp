@@ -84,6 +84,29 @@ static int WriteAll(HANDLE file, const void* data, DWORD n)
     return n == 0 || (WriteFile(file, data, n, &written, 0) && written == n);
 }
 
+HANDLE CInstallEngine::CreateTemp(char* target, const char* temp)
+{
+    // temp is target's folder and the temporary name.
+    size_t folder = strlen(temp) - (sizeof(KV_TEMP_NAME) - 1);
+    int known = folder < sizeof(m_lastFolder) && strlen(m_lastFolder) == folder &&
+                memcmp(m_lastFolder, temp, folder) == 0;
+    if (!known)
+        BuildPath(target);
+    HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+    if (file == INVALID_HANDLE_VALUE && known) {
+        // The folder went since the last file: made again, as for any file.
+        BuildPath(target);
+        file = CreateFileA(temp, GENERIC_WRITE, 0, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+    }
+    if (file == INVALID_HANDLE_VALUE || folder >= sizeof(m_lastFolder)) {
+        m_lastFolder[0] = 0;
+    } else {
+        memcpy(m_lastFolder, temp, folder);
+        m_lastFolder[folder] = 0;
+    }
+    return file;
+}
+
 int CInstallEngine::CopyCompressedFile(char* entry)
 {
     unsigned char header[8];
@@ -137,11 +160,10 @@ int CInstallEngine::CopyCompressedFile(char* entry)
 
     // The new contents go to a temporary file beside the target; the target
     // (and in backup mode the old file) is touched only once they are whole.
-    BuildPath(target);
     char temp[KV_LOG_LINE];
     HANDLE file = INVALID_HANDLE_VALUE;
     if (KvTempPath(target, temp, sizeof(temp)) && m_journal.NoteTemp(temp))
-        file = CreateFileA(temp, GENERIC_WRITE, 0, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+        file = CreateTemp(target, temp);
     if (file == INVALID_HANDLE_VALUE) {
         NoteFailure("%s could not be created", target);
         m_package.Skip(length);

@@ -16,6 +16,7 @@ CInstallEngine::CInstallEngine()
     : m_nWrittenBytes(0), m_bNoPauses(0), m_nFilesSize(0), m_nUninstallerSize(0), m_pExtractBuffers(0),
       m_bExtractBuffersTried(0), m_bEarlierLogUnread(0)
 {
+    m_lastFolder[0] = 0;
 }
 
 CInstallEngine::~CInstallEngine()

@@ -264,6 +264,45 @@ TEST(Extraction, SizesAndStreams)
     EXPECT_EQ(e.Log(), expected);
 }
 
+// Files one after another in a folder, in another, and in one removed
+// since the file before: each one is created, its folders made again where
+// they went.
+TEST(Extraction, FoldersOfConsecutiveFiles)
+{
+    struct Step {
+        const char* target;
+        bool removeFoldersFirst;  // kvt\again and all in it go before this file
+    } steps[] = {
+        {"kvt\\again\\sub\\a.txt", false}, {"kvt\\again\\sub\\b.txt", false},
+        {"kvt\\again\\sub\\c.txt", true},  {"kvt\\again\\other\\d.txt", false},
+        {"kvt\\again\\sub\\e.txt", false}, {"kvt\\again\\other\\f.txt", true},
+        {"kvt\\again\\other\\g.txt", true},
+    };
+    PackageBuilder b;
+    for (const Step& step : steps)
+        b.Entry(step.target, kDate, kTime);
+    b.Raw(0xC0FFEE);
+    TestEngine e;
+    e.Open(b.bytes);
+    Lines expected;
+    for (const Step& step : steps) {
+        if (step.removeFoldersFirst) {
+            for (const char* name : {"a", "b", "c", "d", "e", "f", "g"}) {
+                DeleteFileA((std::string("kvt\\again\\sub\\") + name + ".txt").c_str());
+                DeleteFileA((std::string("kvt\\again\\other\\") + name + ".txt").c_str());
+            }
+            RemoveDirectoryA("kvt\\again\\sub");
+            RemoveDirectoryA("kvt\\again\\other");
+            ASSERT_TRUE(RemoveDirectoryA("kvt\\again"));
+        }
+        EXPECT_TRUE(e.Copy(std::string("00") + step.target)) << step.target;
+        EXPECT_EQ(ReadBytes(step.target), step.target);
+        expected.push_back(std::string("CopyFile ") + step.target);
+    }
+    EXPECT_EQ(e.Marker(), 0xC0FFEEul);
+    EXPECT_EQ(e.Log(), expected);
+}
+
 // Entries larger than every buffer of the extraction: a run of one letter
 // packs so small that one read holds all of it while its output takes many
 // pieces, and noise takes several reads. In backup mode the existing file is compared piece by piece: only

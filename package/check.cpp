@@ -118,6 +118,20 @@ unsigned long CPackageCheck::Take(Cursor* cursor, void* buffer, unsigned long n)
     return got;
 }
 
+// Puts the cursor at a package offset. One that its buffer holds is taken
+// from there: the headers of small entries lie many to a buffer, which
+// would otherwise be read again for each of them.
+void CPackageCheck::MoveTo(Cursor* cursor, unsigned long offset)
+{
+    if (offset >= cursor->at && offset - cursor->at <= cursor->filled) {
+        cursor->used = offset - cursor->at;
+        return;
+    }
+    cursor->at = offset;
+    cursor->used = 0;
+    cursor->filled = 0;
+}
+
 int CPackageCheck::Fail(KvPackagePart part, const char* item, unsigned long offset, const char* problem)
 {
     m_part = part;
@@ -538,9 +552,7 @@ int CPackageCheck::EntriesInBatches(long first, int count)
         // The stream is the workers' to read: the walk goes past it.
         unsigned long length = KvLe32(f->header);
         m_nAt += length;
-        m_walk.at = m_nAt;
-        m_walk.used = 0;
-        m_walk.filled = 0;
+        MoveTo(&m_walk, m_nAt);
     }
     m_pWorkers->Run(Inflate, batch, count);
     for (int j = 0; j <= batch->entries && j < KV_CHECK_BATCH; ++j) {

@@ -145,6 +145,7 @@ private:
     };
     // Up to n bytes of the package for the cursor; how many arrived.
     unsigned long Take(Cursor* cursor, void* buffer, unsigned long n);
+    void MoveTo(Cursor* cursor, unsigned long offset);
 
     CPackageVisitor* m_pVisitor;
     CPackageVisitor m_quiet;

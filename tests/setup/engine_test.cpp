@@ -172,13 +172,18 @@ TEST(Extraction, BackupNames)
         {"kvt\\backup\\held\\data.txt", "kvt\\backup\\held\\data.b01", {"kvt\\backup\\held\\data.bak\\"}},
         {"kvt\\backup\\same\\settings.bak", "kvt\\backup\\same\\settings.b01", {}},
         {"kvt\\backup\\same\\Notes.BAK", "kvt\\backup\\same\\Notes.b01", {}},
-        // Every name taken: the file stays as it is.
+        // Every name taken: the file stays as it is; all but the last
+        // one: the last is used.
         {"kvt\\backup\\full\\x.txt", 0, {}},
+        {"kvt\\backup\\last\\x.txt", "kvt\\backup\\last\\x.b99", {}},
     };
     for (int i = 0; i < 100; ++i) {
         char name[64];
         snprintf(name, sizeof(name), i ? "kvt\\backup\\full\\x.b%02d" : "kvt\\backup\\full\\x.bak", i);
         cases[8].taken.push_back(name);
+        snprintf(name, sizeof(name), i ? "kvt\\backup\\last\\x.b%02d" : "kvt\\backup\\last\\x.bak", i);
+        if (i < 99)
+            cases[9].taken.push_back(name);
     }
     PackageBuilder b;
     for (const Case& c : cases) {

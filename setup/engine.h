@@ -140,9 +140,9 @@ private:
     // on the way to each of them: for the next file of the same folder it
     // is called only if the file then cannot be created.
     char m_lastFolder[KV_LOG_LINE];
-    // Creates target's temporary file temp, the folders on the way first
-    // unless they were made for the file before. INVALID_HANDLE_VALUE when
-    // it cannot be created.
+    // Creates target's temporary file temp (a product file's or the
+    // uninstaller's), the folders on the way first unless they were made
+    // for the file before. INVALID_HANDLE_VALUE when it cannot be created.
     HANDLE CreateTemp(char* target, const char* temp);
     // The log an earlier installation left in the destination, top line
     // first, and whether one was there that could not be read.

@@ -297,13 +297,12 @@ void CInstallEngine::SkipCompressedFile()
 
 int CInstallEngine::CopyFileA(char* path)
 {
-    BuildPath(path);
     // Written whole under a temporary name, then put in place: the file
     // it replaces serves every product installed before.
     char temp[KV_LOG_LINE];
     HANDLE file = INVALID_HANDLE_VALUE;
     if (KvTempPath(path, temp, sizeof(temp)) && m_journal.NoteTemp(temp))
-        file = CreateFileA(temp, GENERIC_WRITE, 0, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+        file = CreateTemp(path, temp);
     unsigned long length = ReadLength(&m_package);
     if (file == INVALID_HANDLE_VALUE)
         return 0;
